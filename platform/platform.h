@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/displays.h"
+
+namespace zandrel {
+
+// Everything the tool server's logic may ask of the desktop, one interface per concern.
+// The shipped program gets the real backend of its OS; tests get the simulated desktop.
+struct Platform {
+  Clock& clock;
+  Displays& displays;
+};
+
+}  // namespace zandrel
