@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/displays.h"
+#include "platform/events.h"
 
 namespace zandrel {
 
@@ -10,6 +11,7 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  Events& events;
 };
 
 }  // namespace zandrel

@@ -1,6 +1,7 @@
 #include "desk/frame/tools.h"
 
 #include "desk/frame/target_error.h"
+#include "desk/input/input_tools.h"
 #include "desk/screen/mapping.h"
 
 namespace zandrel {
@@ -15,6 +16,14 @@ Json screenSizeTool(DeskState&, Platform& platform, const Json&) { return screen
 constexpr Tool kTools[] = {
     {"ping", ping},
     {"screen_size", screenSizeTool},
+    {"cursor_position", cursorPositionTool},
+    {"move", moveTool},
+    {"click", clickTool},
+    {"double_click", doubleClickTool},
+    {"right_click", rightClickTool},
+    {"drag", dragTool},
+    {"scroll", scrollTool},
+    {"release", releaseTool},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/linux/linux_clock.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_input.h"
 #include "platform/platform.h"
 
 namespace zandrel::linux_x11 {
@@ -10,7 +11,7 @@ namespace zandrel::linux_x11 {
 // The real desktop: X11 for the screen, windows and input.
 class LinuxDesktop {
 public:
-  LinuxDesktop() : displays_(x_), platform_{clock_, displays_} {}
+  LinuxDesktop() : displays_(x_), input_(x_, clock_), platform_{clock_, displays_, input_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -20,6 +21,7 @@ private:
   X11Connection x_;
   LinuxClock clock_;
   X11Displays displays_;
+  X11Input input_;
   Platform platform_;
 };
 

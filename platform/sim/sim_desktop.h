@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_events.h"
 
 namespace zandrel::sim {
 
@@ -10,7 +11,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays} {}
+  SimDesktop() : events(clock), platform_{clock, displays, events} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -18,6 +19,7 @@ public:
 
   SimClock clock;
   SimDisplays displays;
+  SimEvents events;
 
 private:
   Platform platform_;

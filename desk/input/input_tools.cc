@@ -1,0 +1,47 @@
+#include "desk/input/input_tools.h"
+
+#include "desk/frame/protocol.h"
+#include "desk/frame/readers.h"
+#include "desk/input/keyboard.h"
+#include "desk/input/mouse.h"
+#include "desk/screen/mapping.h"
+
+namespace zandrel {
+
+Json cursorPositionTool(DeskState& state, Platform& platform, const Json&) {
+  ImagePoint at = toImage(state, platform, cursor(platform));
+  return {{"x", at.x}, {"y", at.y}};
+}
+
+Json moveTool(DeskState& state, Platform& platform, const Json& args) {
+  double x = num(args, "x");
+  double y = num(args, "y");
+  mouse(platform, mouse_type::kMoved, toScreen(state, platform, x, y));
+  return done();
+}
+
+// A bad "clicks" fails here, before anything happens on screen.
+Json clickTool(DeskState& state, Platform& platform, const Json& args) {
+  std::string button = str(args, "button", "left");
+  int64_t clicks = whole(args, "clicks", 1, {0, 10});
+  return click(state, platform, args, button, clicks);
+}
+
+Json doubleClickTool(DeskState& state, Platform& platform, const Json& args) {
+  return click(state, platform, args, "left", 2);
+}
+
+Json rightClickTool(DeskState& state, Platform& platform, const Json& args) {
+  return click(state, platform, args, "right", 1);
+}
+
+Json dragTool(DeskState& state, Platform& platform, const Json& args) { return drag(state, platform, args); }
+
+Json scrollTool(DeskState& state, Platform& platform, const Json& args) { return scroll(state, platform, args); }
+
+Json releaseTool(DeskState& state, Platform& platform, const Json&) {
+  release(state, platform);
+  return done();
+}
+
+}  // namespace zandrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/linux/x11_keys.h"
+
+namespace zandrel::linux_x11 {
+
+// The keyboard mapping as the input backend uses it. Keys that the layout has are found in it;
+// anything else is typed through a spare keycode (one the layout leaves without symbols) lent to
+// the keysym for a while. Lending rotates over every spare keycode, least recently used first, and
+// keeps a keysym on its keycode while it is in use, so a client that reads the mapping a little late
+// still reads the right symbol, and a text of few distinct characters changes the mapping rarely.
+class X11Keymap {
+public:
+  // Forgets what it knew of a connection that went away.
+  void reset();
+
+  // The keycode that types the keysym with no modifier in the current layout; 0 when it has none.
+  uint8_t find(xcb_connection_t* c, Keysym sym);
+  // The keycode of the layout, else a lent one; 0 when neither can be had. Keycodes in `busy`
+  // (pressed and not yet released) are not lent again.
+  uint8_t keycodeFor(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy);
+  // A spare keycode mapped to the keysym; 0 when there is none to lend.
+  uint8_t lend(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy);
+  // Whether any keycode is lent out right now.
+  bool lentAny() const;
+  // Gives every lent keycode back its empty mapping.
+  void restore(xcb_connection_t* c);
+
+private:
+  struct Spare {
+    uint8_t keycode = 0;
+    Keysym sym = 0;  // 0 while not lent
+    uint64_t lastUse = 0;
+  };
+
+  bool isSpare(uint8_t keycode) const;
+  void findSpares(xcb_connection_t* c);
+  bool map(xcb_connection_t* c, uint8_t keycode, Keysym sym);
+
+  bool searched_ = false;
+  std::vector<Spare> spares_;
+  uint64_t uses_ = 0;
+};
+
+}  // namespace zandrel::linux_x11
