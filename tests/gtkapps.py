@@ -59,6 +59,8 @@ class App:
                                      stderr=subprocess.DEVNULL, text=True)
         self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible)
         wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid)
+        # The window manager marks the window active a little before GTK has the keyboard focus.
+        wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None)
 
     @property
     def pid(self):
@@ -74,6 +76,9 @@ class App:
             except gi.repository.GLib.Error:
                 pass
         return None
+
+    def focused(self):
+        return find(self.root, lambda node: node.get_state_set().contains(Atspi.StateType.FOCUSED))
 
     def control(self, role, name=None):
         def wanted(node):
