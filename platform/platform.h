@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/events.h"
+#include "platform/windows.h"
+#include "platform/workspace.h"
 
 namespace zandrel {
 
@@ -11,6 +14,9 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  WindowList& windows;
+  Accessibility& accessibility;
+  Workspace& workspace;
   Events& events;
 };
 

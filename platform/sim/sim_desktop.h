@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_events.h"
+#include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
 
@@ -11,7 +14,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : events(clock), platform_{clock, displays, events} {}
+  SimDesktop() : platform_{clock, displays, windows, accessibility, apps, events} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -19,7 +22,10 @@ public:
 
   SimClock clock;
   SimDisplays displays;
-  SimEvents events;
+  SimWindows windows;
+  SimApps apps{clock, windows};
+  SimAccessibility accessibility{clock, apps, windows};
+  SimEvents events{clock};
 
 private:
   Platform platform_;
