@@ -2,8 +2,10 @@
 
 #include "desk/frame/protocol.h"
 #include "desk/frame/readers.h"
+#include "desk/input/focus_queries.h"
 #include "desk/input/keyboard.h"
 #include "desk/input/mouse.h"
+#include "desk/input/typing.h"
 #include "desk/screen/mapping.h"
 
 namespace zandrel {
@@ -38,6 +40,27 @@ Json rightClickTool(DeskState& state, Platform& platform, const Json& args) {
 Json dragTool(DeskState& state, Platform& platform, const Json& args) { return drag(state, platform, args); }
 
 Json scrollTool(DeskState& state, Platform& platform, const Json& args) { return scroll(state, platform, args); }
+
+// The guard runs first, so that its refusal wins over a missing "text".
+Json typeTextTool(DeskState& state, Platform& platform, const Json& args) {
+  guardFocus(platform, args);
+  std::string text = str(args, "text");
+  typeText(state, platform, text, frontPid(platform), nullptr);
+  return done();
+}
+
+// The name is pressed as one key: "cmd+c" here is not a key name.
+Json pressKeyTool(DeskState& state, Platform& platform, const Json& args) {
+  guardFocus(platform, args);
+  press(state, platform, {str(args, "key")});
+  return done();
+}
+
+Json hotkeyTool(DeskState& state, Platform& platform, const Json& args) {
+  guardFocus(platform, args);
+  press(state, platform, keysOf(args));
+  return done();
+}
 
 Json releaseTool(DeskState& state, Platform& platform, const Json&) {
   release(state, platform);

@@ -16,6 +16,9 @@ Json doubleClickTool(DeskState& state, Platform& platform, const Json& args);
 Json rightClickTool(DeskState& state, Platform& platform, const Json& args);
 Json dragTool(DeskState& state, Platform& platform, const Json& args);
 Json scrollTool(DeskState& state, Platform& platform, const Json& args);
+Json typeTextTool(DeskState& state, Platform& platform, const Json& args);
+Json pressKeyTool(DeskState& state, Platform& platform, const Json& args);
+Json hotkeyTool(DeskState& state, Platform& platform, const Json& args);
 Json releaseTool(DeskState& state, Platform& platform, const Json& args);
 
 }  // namespace zandrel

@@ -10,6 +10,7 @@
 #include "desk/frame/target_error.h"
 #include "desk/frame/text.h"
 #include "desk/screen/mapping.h"
+#include "desk/windows/window_list.h"
 
 namespace zandrel {
 
@@ -25,10 +26,15 @@ std::optional<Point> givenPosition(DeskState& state, Platform& platform, const J
   return toScreen(state, platform, x, y);
 }
 
-// The centre of the front window, where a scroll without a position goes.
-std::optional<Point> frontWindowCentre(DeskState&, Platform&) {
-  // FIXME: the front window comes with the window list; until then the scroll stays at the pointer.
-  return std::nullopt;
+// The centre of the front window, where a scroll without a position goes; nothing when no window
+// is open.
+std::optional<Point> frontWindowCentre(Platform& platform) {
+  try {
+    Rect bounds = frontWindow(platform).bounds;
+    return Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  } catch (const TargetError&) {
+    return std::nullopt;
+  }
 }
 
 // The first key of the list whose value is present, read as a number; nothing when none is there.
@@ -120,7 +126,7 @@ Json drag(DeskState& state, Platform& platform, const Json& args) {
 
 Json scroll(DeskState& state, Platform& platform, const Json& args) {
   std::optional<Point> at = givenPosition(state, platform, args);
-  if (!at) at = frontWindowCentre(state, platform);
+  if (!at) at = frontWindowCentre(platform);
   if (at) mouse(platform, mouse_type::kMoved, *at);
   sleepMs(platform, 30);
 

@@ -174,6 +174,14 @@ TEST_F(MouseTest, ScrollAmounts) {
   }
 }
 
+TEST_F(MouseTest, ScrollWithoutAPlaceGoesToTheFrontWindowsCentre) {
+  desktop.apps.add(42, "Reader");
+  desktop.apps.openWindow(42, "Book", {100, 100, 400, 301});
+  desktop.apps.setFront(42);
+  run("scroll", {{"x", 5}, {"dy", 1}});
+  EXPECT_EQ(events(), (Lines{"0 move b0 300,250.5", "30 scroll -1,0"}));
+}
+
 TEST_F(MouseTest, ScrollAtAPlaceMovesFirstAndReadsAmountsAfterTheMove) {
   run("scroll", {{"x", 10}, {"y", 20}, {"dy", -1}});
   EXPECT_EQ(events(), (Lines{"0 move b0 10,20", "30 scroll 1,0"}));

@@ -6,6 +6,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_events.h"
+#include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
@@ -26,6 +27,7 @@ public:
   SimApps apps{clock, windows};
   SimAccessibility accessibility{clock, apps, windows};
   SimEvents events{clock};
+  SimKeyboard keyboard{events, apps, accessibility};
 
 private:
   Platform platform_;
