@@ -3,8 +3,10 @@
 Runs inside tests/desktop. Each test starts the zenity dialogs it needs, drives the real zandrel-desk
 as the host does, and reads the result back through AT-SPI or from what zenity prints on OK."""
 
+import json
 import subprocess
 import tempfile
+import time
 import unittest
 
 from deskclient import Desk
@@ -84,6 +86,72 @@ class Input(unittest.TestCase):
             wait_until("the view scrolled down", lambda: top() < before - 50)
             self.desk.result("scroll", direction="up", amount=40, **place)
             wait_until("the view scrolled back up", lambda: top() == before)
+
+    def submit(self, app):
+        """Presses enter in a zenity entry and returns what zenity printed."""
+        self.desk.result("press_key", key="enter")
+        out, status = app.output()
+        self.assertEqual(status, 0)
+        return out.removesuffix("\n")
+
+    def test_typed_text_arrives_exactly_whatever_the_characters(self):
+        text = "Hi, it's 5 > 3 & {x: [1;2]} `~!@#$%^*()_+-=|\\/?\" \u00e9 \u00fc \u00df \u65e5\u672c\u8a9e \U0001F44D\U0001F3FD."
+        app = self.entry()
+        self.desk.result("type_text", text=text)
+        self.assertEqual(self.submit(app), text)
+
+    def test_line_breaks_are_enter_keys(self):
+        app = self.start("zenity", "--text-info", "--editable", "--width=400", "--height=300")
+        self.desk.result("type_text", text="one\r\ntwo\nthree")
+        wait_until("the lines typed", lambda: app.text() == "one\ntwo\nthree")
+
+    def test_key_combinations(self):
+        app = self.entry("old text")
+        field = app.control(Atspi.Role.TEXT)
+        self.desk.result("hotkey", keys="cmd+a")
+        wait_until("everything selected", lambda: selection(field) == (0, 8))
+        self.desk.result("hotkey", keys=["shift", "n"])
+        self.desk.result("type_text", text="ew")
+        self.desk.result("press_key", key=" Left ")
+        self.desk.result("press_key", key="backspace")
+        self.desk.result("hotkey", keys="shift+1")
+        self.desk.result("press_key", key="End")
+        self.desk.result("press_key", key="=")
+        self.assertEqual(self.submit(app), "N!w=")
+
+    def test_guard_refuses_while_the_guarded_app_is_in_front(self):
+        app = self.entry("kept")
+        reply = self.desk.call("type_text", text="oops", guardPid=app.pid)
+        self.assertFalse(reply["ok"])
+        self.assertTrue(reply["error"].startswith("Not typing: Zandrel Desktop's own window is in front."), reply)
+        self.assertFalse(self.desk.call("press_key", key="backspace", guardPid=str(app.pid))["ok"])
+        self.desk.result("type_text", text="!", guardPid=app.pid + 100000)
+        self.assertEqual(self.submit(app), "kept!")
+
+    def test_typing_stops_when_another_window_comes_forward(self):
+        other = self.start("zenity", "--entry", "--title=Other", "--text=Elsewhere")
+        target = self.entry()
+        text = "".join(chr(ord("a") + i % 26) for i in range(300))
+        request = {"id": "long", "op": "type_text", "args": {"text": text}}
+        self.desk.write((json.dumps(request) + "\n").encode())
+        time.sleep(0.5)
+        window = subprocess.run(["xdotool", "search", "--pid", str(other.pid), "--name", "Other"],
+                                capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowactivate", window], check=True)
+        reply = json.loads(self.desk.read_line(timeout=10))
+        self.assertFalse(reply["ok"], reply)
+        prefix = "Stopped typing after "
+        self.assertTrue(reply["error"].startswith(prefix), reply)
+        sent = int(reply["error"][len(prefix):].split()[0])
+        self.assertIn(" of 300 characters: the front window changed to ", reply["error"])
+        self.assertGreater(sent, 10)
+        self.assertLess(sent, 300)
+        time.sleep(0.3)
+        # Every character sent went to one of the two windows, the first ones to the target, and
+        # nothing came after the stop.
+        typed_here, typed_there = target.text(), other.text()
+        self.assertEqual(typed_here + typed_there, text[:sent])
+        self.assertGreaterEqual(len(typed_here), sent - 3)
 
 
 if __name__ == "__main__":
