@@ -121,6 +121,7 @@ class Input(unittest.TestCase):
 
     def test_guard_refuses_while_the_guarded_app_is_in_front(self):
         app = self.entry("kept")
+        self.desk.result("press_key", key="end")
         reply = self.desk.call("type_text", text="oops", guardPid=app.pid)
         self.assertFalse(reply["ok"])
         self.assertTrue(reply["error"].startswith("Not typing: Zandrel Desktop's own window is in front."), reply)
@@ -135,7 +136,7 @@ class Input(unittest.TestCase):
         request = {"id": "long", "op": "type_text", "args": {"text": text}}
         self.desk.write((json.dumps(request) + "\n").encode())
         time.sleep(0.5)
-        window = subprocess.run(["xdotool", "search", "--pid", str(other.pid), "--name", "Other"],
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(other.pid)],
                                 capture_output=True, text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowactivate", window], check=True)
         reply = json.loads(self.desk.read_line(timeout=10))

@@ -1,5 +1,6 @@
 #include "platform/linux/x11_input.h"
 
+#include <X11/keysym.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ bool isPress(int type) {
   return type == mouse_type::kLeftDown || type == mouse_type::kRightDown || type == mouse_type::kOtherDown;
 }
 
+// The server reports the keyboard group in bits 13 and 14 of the core state.
+int groupOf(uint16_t state) { return (state >> 13) & 3; }
+
 bool isRelease(int type) {
   return type == mouse_type::kLeftUp || type == mouse_type::kRightUp || type == mouse_type::kOtherUp;
 }
@@ -54,6 +58,7 @@ xcb_connection_t* X11Input::connection() {
     keymap_.reset();
     namedDown_.clear();
     textDown_ = 0;
+    textShift_ = 0;
     const xcb_query_extension_reply_t* xtest = c ? xcb_get_extension_data(c, &xcb_test_id) : nullptr;
     haveXTest_ = xtest && xtest->present;
   }
@@ -116,16 +121,17 @@ bool X11Input::postKey(xcb_connection_t* c, const KeyEvent& event) {
   Keysym sym = keysymForCode(event.code);
   // A key with no X counterpart (fn) is pressed as nothing at all.
   if (sym == 0) return true;
+  int group = groupOf(keyboardState(c).value_or(0));
   if (!event.down) {
-    auto down = namedDown_.find(event.code);
     // A key this backend did not press is lifted only when the layout has it: a key that was never
     // down needs no release.
-    uint8_t keycode = down != namedDown_.end() ? down->second : keymap_.find(c, sym);
+    auto down = namedDown_.find(event.code);
+    uint8_t keycode = down != namedDown_.end() ? down->second : keymap_.find(c, sym, group);
     if (down != namedDown_.end()) namedDown_.erase(down);
     if (keycode != 0) fake(c, XCB_KEY_RELEASE, keycode);
     return true;
   }
-  uint8_t keycode = keymap_.keycodeFor(c, sym, busyKeycodes());
+  uint8_t keycode = keymap_.keycodeFor(c, sym, group, busyKeycodes());
   if (keycode == 0) return false;
   namedDown_[event.code] = keycode;
   fake(c, XCB_KEY_PRESS, keycode);
@@ -135,32 +141,60 @@ bool X11Input::postKey(xcb_connection_t* c, const KeyEvent& event) {
 // A character of several code points (an emoji with a skin tone) goes out as those code points in
 // order; the last one stays down until the character's key-up.
 bool X11Input::postText(xcb_connection_t* c, const KeyEvent& event) {
-  if (!event.down) {
-    if (textDown_ != 0) fake(c, XCB_KEY_RELEASE, textDown_);
-    textDown_ = 0;
-    return true;
-  }
-  if (textDown_ != 0) fake(c, XCB_KEY_RELEASE, textDown_);
-  textDown_ = 0;
+  releaseText(c);
+  if (!event.down) return true;
+  uint16_t state = keyboardState(c).value_or(0);
   std::vector<char32_t> points = codePoints(event.text);
   for (size_t i = 0; i < points.size(); ++i) {
-    uint8_t keycode = keymap_.lend(c, keysymForCodePoint(points[i]), busyKeycodes());
-    if (keycode == 0) return i > 0;
-    lastLendMs_ = clock_.nowMs();
-    fake(c, XCB_KEY_PRESS, keycode);
-    if (i + 1 < points.size()) {
-      fake(c, XCB_KEY_RELEASE, keycode);
-    } else {
-      textDown_ = keycode;
-    }
+    if (!pressCodePoint(c, points[i], state, i + 1 == points.size())) return i > 0;
   }
   return true;
+}
+
+// Characters of the current layout are typed with its own keys (Shift for the second level), which
+// leaves the keyboard mapping alone: every change of it makes every client, the window manager
+// included, reload its keymap. Anything else, and everything while Shift, Caps Lock or the third
+// level is already active, goes through a lent keycode that types the character at any level.
+bool X11Input::pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last) {
+  Keysym sym = keysymForCodePoint(codePoint);
+  constexpr uint16_t kChangesLevel = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_5;
+  std::optional<X11Keymap::LayoutKey> key;
+  if ((state & kChangesLevel) == 0) key = keymap_.inLayout(c, sym, groupOf(state));
+  uint8_t shift = 0;
+  if (key && key->level == 1) {
+    shift = keymap_.find(c, XK_Shift_L, groupOf(state));
+    if (shift == 0) key.reset();
+  }
+  uint8_t keycode = key ? key->keycode : keymap_.lend(c, sym, busyKeycodes());
+  if (keycode == 0) return false;
+  if (!key) lastLendMs_ = clock_.nowMs();
+  if (shift != 0) fake(c, XCB_KEY_PRESS, shift);
+  fake(c, XCB_KEY_PRESS, keycode);
+  textDown_ = keycode;
+  textShift_ = shift;
+  if (!last) releaseText(c);
+  return true;
+}
+
+void X11Input::releaseText(xcb_connection_t* c) {
+  if (textDown_ != 0) fake(c, XCB_KEY_RELEASE, textDown_);
+  if (textShift_ != 0) fake(c, XCB_KEY_RELEASE, textShift_);
+  textDown_ = 0;
+  textShift_ = 0;
+}
+
+std::optional<uint16_t> X11Input::keyboardState(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+  if (!reply) return std::nullopt;
+  return reply->mask;
 }
 
 std::set<uint8_t> X11Input::busyKeycodes() const {
   std::set<uint8_t> busy;
   for (const auto& [code, keycode] : namedDown_) busy.insert(keycode);
   if (textDown_ != 0) busy.insert(textDown_);
+  if (textShift_ != 0) busy.insert(textShift_);
   return busy;
 }
 

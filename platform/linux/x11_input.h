@@ -34,6 +34,12 @@ private:
   bool postScroll(xcb_connection_t* c, const ScrollEvent& event);
   bool postKey(xcb_connection_t* c, const KeyEvent& event);
   bool postText(xcb_connection_t* c, const KeyEvent& event);
+  // The modifier and keyboard-group state of the core keyboard; nothing when it cannot be read.
+  std::optional<uint16_t> keyboardState(xcb_connection_t* c);
+  // Presses one code point; `last` stays down until the character's key-up. False when no key can
+  // type it.
+  bool pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last);
+  void releaseText(xcb_connection_t* c);
   std::set<uint8_t> busyKeycodes() const;
   void restoreWhenIdle(xcb_connection_t* c, const InputEvent& event);
 
@@ -44,8 +50,10 @@ private:
   bool haveXTest_ = false;
   // The keycode each named key went down with, so that its key-up lifts the same key.
   std::map<uint16_t, uint8_t> namedDown_;
-  // The keycode of the typed character whose key-up is still to come; 0 when none.
+  // The key (and the Shift pressed with it) of the typed character whose key-up is still to come;
+  // 0 when none.
   uint8_t textDown_ = 0;
+  uint8_t textShift_ = 0;
   int64_t lastLendMs_ = 0;
 };
 

@@ -57,20 +57,31 @@ void X11Keymap::findSpares(xcb_connection_t* c) {
   }
 }
 
-uint8_t X11Keymap::find(xcb_connection_t* c, Keysym sym) {
+// The core mapping lists group 1's two levels first, then group 2's.
+std::optional<X11Keymap::LayoutKey> X11Keymap::inLayout(xcb_connection_t* c, Keysym sym, int group) {
   findSpares(c);
-  // The layout can change at any time, so it is read afresh; lent keycodes are not part of it.
+  if (group < 0 || group > 1) return std::nullopt;
+  // The layout can change at any time, so it is read afresh.
   KeyboardMapping mapping = readMapping(c);
-  if (!mapping.reply) return 0;
+  if (!mapping.reply || mapping.perKeycode() < 2 * group + 2) return std::nullopt;
+  std::optional<LayoutKey> shifted;
   for (int i = 0; i < mapping.count; ++i) {
     auto keycode = static_cast<uint8_t>(mapping.firstKeycode + i);
-    if (mapping.keysyms()[i * mapping.perKeycode()] == sym && !isSpare(keycode)) return keycode;
+    if (isSpare(keycode)) continue;
+    const xcb_keysym_t* syms = mapping.keysyms() + i * mapping.perKeycode() + 2 * group;
+    if (syms[0] == sym) return LayoutKey{keycode, 0};
+    if (syms[1] == sym && !shifted) shifted = LayoutKey{keycode, 1};
   }
-  return 0;
+  return shifted;
 }
 
-uint8_t X11Keymap::keycodeFor(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy) {
-  uint8_t keycode = find(c, sym);
+uint8_t X11Keymap::find(xcb_connection_t* c, Keysym sym, int group) {
+  std::optional<LayoutKey> key = inLayout(c, sym, group);
+  return key && key->level == 0 ? key->keycode : 0;
+}
+
+uint8_t X11Keymap::keycodeFor(xcb_connection_t* c, Keysym sym, int group, const std::set<uint8_t>& busy) {
+  uint8_t keycode = find(c, sym, group);
   return keycode != 0 ? keycode : lend(c, sym, busy);
 }
 

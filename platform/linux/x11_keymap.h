@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -20,11 +21,18 @@ public:
   // Forgets what it knew of a connection that went away.
   void reset();
 
-  // The keycode that types the keysym with no modifier in the current layout; 0 when it has none.
-  uint8_t find(xcb_connection_t* c, Keysym sym);
+  // A key of the current layout that types the keysym in the keyboard group (0 or 1): level 0 with
+  // no modifier, level 1 with Shift. Lent keycodes are not part of the layout.
+  struct LayoutKey {
+    uint8_t keycode = 0;
+    int level = 0;
+  };
+  std::optional<LayoutKey> inLayout(xcb_connection_t* c, Keysym sym, int group);
+  // The keycode that types the keysym with no modifier in the group; 0 when the layout has none.
+  uint8_t find(xcb_connection_t* c, Keysym sym, int group);
   // The keycode of the layout, else a lent one; 0 when neither can be had. Keycodes in `busy`
   // (pressed and not yet released) are not lent again.
-  uint8_t keycodeFor(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy);
+  uint8_t keycodeFor(xcb_connection_t* c, Keysym sym, int group, const std::set<uint8_t>& busy);
   // A spare keycode mapped to the keysym; 0 when there is none to lend.
   uint8_t lend(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy);
   // Whether any keycode is lent out right now.
