@@ -19,7 +19,7 @@ namespace zandrel::linux_x11 {
 // flags are not sent either: the server derives them from the modifier keys held.
 class X11Input : public Events {
 public:
-  X11Input(X11Connection& x, Clock& clock) : x_(x), clock_(clock) {}
+  X11Input(X11Connection& x, Clock& clock) : x_(x), clock_(clock), keymap_(clock) {}
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
   X11Input& operator=(const X11Input&) = delete;

@@ -8,7 +8,11 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-struct KeyboardMapping {
+constexpr int64_t kLayoutFreshMs = 100;
+
+}  // namespace
+
+struct X11Keymap::Mapping {
   std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply{nullptr, &std::free};
   uint8_t firstKeycode = 0;
   int count = 0;
@@ -17,8 +21,10 @@ struct KeyboardMapping {
   int perKeycode() const { return reply->keysyms_per_keycode; }
 };
 
-KeyboardMapping readMapping(xcb_connection_t* c) {
-  KeyboardMapping mapping;
+namespace {
+
+X11Keymap::Mapping readMapping(xcb_connection_t* c) {
+  X11Keymap::Mapping mapping;
   const xcb_setup_t* setup = xcb_get_setup(c);
   mapping.firstKeycode = setup->min_keycode;
   mapping.count = setup->max_keycode - setup->min_keycode + 1;
@@ -34,7 +40,21 @@ KeyboardMapping readMapping(xcb_connection_t* c) {
 
 }  // namespace
 
+X11Keymap::X11Keymap(Clock& clock) : clock_(clock) {}
+
+X11Keymap::~X11Keymap() = default;
+
+const X11Keymap::Mapping* X11Keymap::layout(xcb_connection_t* c) {
+  int64_t now = clock_.nowMs();
+  if (!layout_ || !layout_->reply || now - layoutReadMs_ > kLayoutFreshMs) {
+    layout_ = std::make_unique<Mapping>(readMapping(c));
+    layoutReadMs_ = now;
+  }
+  return layout_->reply ? layout_.get() : nullptr;
+}
+
 void X11Keymap::reset() {
+  layout_.reset();
   searched_ = false;
   spares_.clear();
   uses_ = 0;
@@ -46,7 +66,7 @@ bool X11Keymap::isSpare(uint8_t keycode) const {
 
 void X11Keymap::findSpares(xcb_connection_t* c) {
   if (searched_) return;
-  KeyboardMapping mapping = readMapping(c);
+  Mapping mapping = readMapping(c);
   if (!mapping.reply) return;
   searched_ = true;
   for (int i = 0; i < mapping.count; ++i) {
@@ -61,9 +81,9 @@ void X11Keymap::findSpares(xcb_connection_t* c) {
 std::optional<X11Keymap::LayoutKey> X11Keymap::inLayout(xcb_connection_t* c, Keysym sym, int group) {
   findSpares(c);
   if (group < 0 || group > 1) return std::nullopt;
-  // The layout can change at any time, so it is read afresh.
-  KeyboardMapping mapping = readMapping(c);
-  if (!mapping.reply || mapping.perKeycode() < 2 * group + 2) return std::nullopt;
+  const Mapping* found = layout(c);
+  if (!found || found->perKeycode() < 2 * group + 2) return std::nullopt;
+  const Mapping& mapping = *found;
   std::optional<LayoutKey> shifted;
   for (int i = 0; i < mapping.count; ++i) {
     auto keycode = static_cast<uint8_t>(mapping.firstKeycode + i);

@@ -3,10 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/linux/x11_keys.h"
 
 namespace zandrel::linux_x11 {
@@ -18,6 +20,14 @@ namespace zandrel::linux_x11 {
 // still reads the right symbol, and a text of few distinct characters changes the mapping rarely.
 class X11Keymap {
 public:
+  explicit X11Keymap(Clock& clock);
+  ~X11Keymap();
+  X11Keymap(const X11Keymap&) = delete;
+  X11Keymap& operator=(const X11Keymap&) = delete;
+
+  // The keyboard mapping as read from the server.
+  struct Mapping;
+
   // Forgets what it knew of a connection that went away.
   void reset();
 
@@ -47,10 +57,16 @@ private:
     uint64_t lastUse = 0;
   };
 
+  // The layout as read from the server at most a moment ago: typing asks for it per character, and
+  // a layout switched in the middle of a word is rare enough to be seen a few characters late.
+  const Mapping* layout(xcb_connection_t* c);
   bool isSpare(uint8_t keycode) const;
   void findSpares(xcb_connection_t* c);
   bool map(xcb_connection_t* c, uint8_t keycode, Keysym sym);
 
+  Clock& clock_;
+  std::unique_ptr<Mapping> layout_;
+  int64_t layoutReadMs_ = 0;
   bool searched_ = false;
   std::vector<Spare> spares_;
   uint64_t uses_ = 0;
