@@ -158,19 +158,20 @@ bool X11Input::postText(xcb_connection_t* c, const KeyEvent& event) {
 bool X11Input::pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last) {
   Keysym sym = keysymForCodePoint(codePoint);
   constexpr uint16_t kChangesLevel = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_5;
+  bool levelsFree = (state & kChangesLevel) == 0;
+  uint8_t shiftKey = levelsFree ? keymap_.find(c, XK_Shift_L, groupOf(state)) : 0;
   std::optional<X11Keymap::LayoutKey> key;
-  if ((state & kChangesLevel) == 0) key = keymap_.inLayout(c, sym, groupOf(state));
-  uint8_t shift = 0;
-  if (key && key->level == 1) {
-    shift = keymap_.find(c, XK_Shift_L, groupOf(state));
-    if (shift == 0) key.reset();
+  if (levelsFree) key = keymap_.inLayout(c, sym, groupOf(state));
+  if (key && key->level == 1 && shiftKey == 0) key.reset();
+  if (!key) {
+    key = keymap_.lend(c, sym, busyKeycodes(), shiftKey != 0);
+    lastLendMs_ = clock_.nowMs();
   }
-  uint8_t keycode = key ? key->keycode : keymap_.lend(c, sym, busyKeycodes());
-  if (keycode == 0) return false;
-  if (!key) lastLendMs_ = clock_.nowMs();
+  if (!key) return false;
+  uint8_t shift = key->level == 1 ? shiftKey : 0;
   if (shift != 0) fake(c, XCB_KEY_PRESS, shift);
-  fake(c, XCB_KEY_PRESS, keycode);
-  textDown_ = keycode;
+  fake(c, XCB_KEY_PRESS, key->keycode);
+  textDown_ = key->keycode;
   textShift_ = shift;
   if (!last) releaseText(c);
   return true;

@@ -72,7 +72,7 @@ void X11Keymap::findSpares(xcb_connection_t* c) {
   for (int i = 0; i < mapping.count; ++i) {
     const xcb_keysym_t* syms = mapping.keysyms() + i * mapping.perKeycode();
     if (std::all_of(syms, syms + mapping.perKeycode(), [](xcb_keysym_t s) { return s == 0; })) {
-      spares_.push_back({static_cast<uint8_t>(mapping.firstKeycode + i), 0, 0});
+      spares_.push_back(Spare{static_cast<uint8_t>(mapping.firstKeycode + i)});
     }
   }
 }
@@ -102,44 +102,73 @@ uint8_t X11Keymap::find(xcb_connection_t* c, Keysym sym, int group) {
 
 uint8_t X11Keymap::keycodeFor(xcb_connection_t* c, Keysym sym, int group, const std::set<uint8_t>& busy) {
   uint8_t keycode = find(c, sym, group);
-  return keycode != 0 ? keycode : lend(c, sym, busy);
+  if (keycode != 0) return keycode;
+  std::optional<LayoutKey> lent = lend(c, sym, busy, false);
+  return lent ? lent->keycode : 0;
 }
 
-uint8_t X11Keymap::lend(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy) {
+std::optional<X11Keymap::LayoutKey> X11Keymap::lend(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy,
+                                                    bool withShift) {
   findSpares(c);
   for (Spare& spare : spares_) {
-    if (spare.sym == sym) {
-      spare.lastUse = ++uses_;
-      return spare.keycode;
+    if (spare.syms[0] == sym && (withShift || spare.syms[1] == 0)) {
+      spare.lastUse[0] = ++uses_;
+      return LayoutKey{spare.keycode, 0};
+    }
+    if (withShift && spare.syms[1] == sym) {
+      spare.lastUse[1] = ++uses_;
+      return LayoutKey{spare.keycode, 1};
     }
   }
-  Spare* oldest = nullptr;
+  Place place = placeFor(busy, withShift);
+  if (!place.spare) return std::nullopt;
+  Spare& spare = *place.spare;
+  Keysym syms[2] = {spare.syms[0], spare.syms[1]};
+  syms[place.level] = sym;
+  if (!withShift) syms[1] = 0;
+  if (!map(c, spare.keycode, syms[0], syms[1])) return std::nullopt;
+  spare.syms[0] = syms[0];
+  spare.syms[1] = syms[1];
+  spare.lastUse[place.level] = ++uses_;
+  if (!withShift) spare.lastUse[1] = 0;
+  return LayoutKey{spare.keycode, place.level};
+}
+
+// A free place if there is one, else the least recently used. Without Shift the whole keycode is
+// taken, so it counts as used when either of its places was.
+X11Keymap::Place X11Keymap::placeFor(const std::set<uint8_t>& busy, bool withShift) {
+  Place best;
+  auto consider = [&](Spare& spare, int level, uint64_t lastUse) {
+    if (!best.spare || lastUse < best.lastUse) best = {&spare, level, lastUse};
+  };
   for (Spare& spare : spares_) {
     if (busy.contains(spare.keycode)) continue;
-    if (!oldest || spare.lastUse < oldest->lastUse) oldest = &spare;
+    if (!withShift) {
+      consider(spare, 0, std::max(spare.lastUse[0], spare.lastUse[1]));
+      continue;
+    }
+    consider(spare, 0, spare.syms[0] == 0 ? 0 : spare.lastUse[0]);
+    if (spare.syms[0] != 0) consider(spare, 1, spare.syms[1] == 0 ? 0 : spare.lastUse[1]);
   }
-  if (!oldest || !map(c, oldest->keycode, sym)) return 0;
-  oldest->sym = sym;
-  oldest->lastUse = ++uses_;
-  return oldest->keycode;
+  return best;
 }
 
 bool X11Keymap::lentAny() const {
-  return std::any_of(spares_.begin(), spares_.end(), [](const Spare& s) { return s.sym != 0; });
+  return std::any_of(spares_.begin(), spares_.end(), [](const Spare& s) { return s.syms[0] != 0; });
 }
 
 void X11Keymap::restore(xcb_connection_t* c) {
   for (Spare& spare : spares_) {
-    if (spare.sym == 0) continue;
-    map(c, spare.keycode, 0);
-    spare.sym = 0;
+    if (spare.syms[0] == 0) continue;
+    map(c, spare.keycode, 0, 0);
+    spare = Spare{spare.keycode};
   }
 }
 
-// Both levels get the symbol, so a held Shift does not change what the key types. The request is
-// checked, which also makes sure the server has applied the mapping before the key is pressed.
-bool X11Keymap::map(xcb_connection_t* c, uint8_t keycode, Keysym sym) {
-  const xcb_keysym_t syms[2] = {sym, sym};
+// A keysym without a shifted partner fills both levels. The request is checked, which also makes
+// sure the server has applied the mapping before the key is pressed.
+bool X11Keymap::map(xcb_connection_t* c, uint8_t keycode, Keysym plain, Keysym shifted) {
+  const xcb_keysym_t syms[2] = {plain, shifted != 0 ? shifted : plain};
   xcb_generic_error_t* error = xcb_request_check(c, xcb_change_keyboard_mapping_checked(c, 1, keycode, 2, syms));
   if (!error) return true;
   std::free(error);
