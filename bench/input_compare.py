@@ -53,7 +53,12 @@ def type_with_desk(desk):
         reply = desk.call("type_text", timeout=60, text=TEXT, guardPid=os.getpid())
         elapsed = time.monotonic() - start
         assert reply["ok"], reply
-        return elapsed, settled_text(app, TEXT) == TEXT
+        exact = settled_text(app, TEXT) == TEXT
+        # Keycodes lent for typing go back once input has been quiet for 2 s; without that, xdotool
+        # would find our characters already on the keyboard and be spared its own remapping.
+        time.sleep(2.2)
+        desk.result("release")
+        return elapsed, exact
     finally:
         app.close()
 
