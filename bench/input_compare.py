@@ -42,7 +42,8 @@ def settled_text(app, expected, timeout=15.0):
 
 
 def entry():
-    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900")
+    # A window manager still busy with the last run's keymap changes can take its time.
+    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900", timeout=60)
 
 
 def type_with_desk(desk):

@@ -54,13 +54,13 @@ def find(node, predicate, depth=0):
 class App:
     """A GTK app started for one test, its accessible tree found by pid, its window in front."""
 
-    def __init__(self, *argv):
+    def __init__(self, *argv, timeout=10.0):
         self.proc = subprocess.Popen(list(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
-        self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible)
-        wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid)
+        self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible, timeout)
+        wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid, timeout)
         # The window manager marks the window active a little before GTK has the keyboard focus.
-        wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None)
+        wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None, timeout)
 
     @property
     def pid(self):
