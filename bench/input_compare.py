@@ -84,6 +84,14 @@ def report(name, results):
     return per_char
 
 
+def sleep_overshoot_ms(count=250):
+    """What one 4 ms pause costs beyond 4 ms on this machine right now (load makes it grow)."""
+    start = time.monotonic()
+    for _ in range(count):
+        time.sleep(0.004)
+    return (time.monotonic() - start) * 1000 / count - 4
+
+
 def latency(desk, op, pauses_ms, count=40, **args):
     samples = []
     for _ in range(count):
@@ -109,8 +117,9 @@ def main():
         report("xdotool type --delay 0", xdo_fast)
         print(f"zandrel-desk beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: "
               f"{ours - PAUSES_PER_CHARACTER_MS:.2f} ms per character")
+        print(f"(this machine oversleeps now by {sleep_overshoot_ms():.2f} ms per 4 ms pause; two pauses a character)")
 
-        app = App("zenity", "--question", "--text=Click me", "--ok-label=Yes", "--cancel-label=No")
+        app = App("zenity", "--question", "--text=Click me", "--ok-label=Yes", "--cancel-label=No", timeout=60)
         try:
             label = app.control(Atspi.Role.LABEL)
             x, y = centre(label)
