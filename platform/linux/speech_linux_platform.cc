@@ -10,9 +10,6 @@ namespace zandrel::speech::linux_backend {
 
 namespace {
 
-// The PocketSphinx model root, taken from the installed package when the program is built.
-constexpr const char* kModelRoot = ZANDREL_SPHINX_MODEL_DIR;
-
 void writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -40,6 +37,6 @@ void StdoutProcess::end(int status) {
 }
 
 LinuxSpeech::LinuxSpeech()
-    : recognizers_(kModelRoot), platform_{authorisation_, recognizers_, audio_, loop_, process_} {}
+    : recognizers_(installedModelRoot()), platform_{authorisation_, recognizers_, audio_, loop_, process_} {}
 
 }  // namespace zandrel::speech::linux_backend

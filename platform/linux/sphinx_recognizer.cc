@@ -171,6 +171,11 @@ void SphinxTask::decode() {
 
 }  // namespace
 
+std::string installedModelRoot() {
+  // Taken from the package's pkg-config file when the program is built.
+  return ZANDREL_SPHINX_MODEL_DIR;
+}
+
 std::string userLanguageTag(const char* lcAll, const char* lcMessages, const char* lang) {
   const char* chosen = nullptr;
   for (const char* value : {lcAll, lcMessages, lang}) {

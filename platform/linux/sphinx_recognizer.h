@@ -18,6 +18,9 @@ struct SphinxModel {
   std::string dictionary;
 };
 
+// Where the installed PocketSphinx package keeps its models.
+std::string installedModelRoot();
+
 // The user's language from the locale environment (LC_ALL, LC_MESSAGES, LANG, the first one set)
 // as a tag like "en-US"; empty for the C and POSIX locales.
 std::string userLanguageTag(const char* lcAll, const char* lcMessages, const char* lang);
