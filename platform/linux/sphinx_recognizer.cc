@@ -211,7 +211,27 @@ std::unique_ptr<Recognizer> SphinxRecognizers::forLocale(const std::string& loca
   return std::make_unique<SphinxRecognizer>(*model);
 }
 
+namespace {
+
+// PocketSphinx ends the whole process when a model file it needs is missing, so a model is only
+// handed to it when every file is there. (A file that is present but damaged can still end it.)
+bool modelComplete(const SphinxModel& model) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path acoustic(model.acousticModel);
+  for (const char* name : {"mdef", "means", "variances", "transition_matrices", "noisedict"}) {
+    if (!fs::is_regular_file(acoustic / name, error)) return false;
+  }
+  if (!fs::is_regular_file(acoustic / "sendump", error) && !fs::is_regular_file(acoustic / "mixture_weights", error)) {
+    return false;
+  }
+  return fs::is_regular_file(model.languageModel, error) && fs::is_regular_file(model.dictionary, error);
+}
+
+}  // namespace
+
 SphinxRecognizer::SphinxRecognizer(const SphinxModel& model) {
+  if (!modelComplete(model)) return;
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-lm",
                                  model.languageModel.c_str(), "-dict", model.dictionary.c_str(), "-logfn",
                                  "/dev/null", nullptr);
