@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
+#include "platform/windows.h"
+#include "platform/workspace.h"
 
 namespace zandrel {
 
@@ -10,6 +13,9 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  WindowList& windows;
+  Accessibility& accessibility;
+  Workspace& workspace;
 };
 
 }  // namespace zandrel

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
 
@@ -10,7 +13,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays} {}
+  SimDesktop() : platform_{clock, displays, windows, accessibility, apps} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -18,6 +21,9 @@ public:
 
   SimClock clock;
   SimDisplays displays;
+  SimWindows windows;
+  SimApps apps{clock, windows};
+  SimAccessibility accessibility{clock, apps, windows};
 
 private:
   Platform platform_;

@@ -1,0 +1,86 @@
+"""Drives a zandrel-desk binary through its standard input and output, as the host does."""
+
+import json
+import os
+import select
+import subprocess
+import time
+
+
+def desk_binary():
+    return os.environ.get("ZANDREL_DESK", os.path.join(os.path.dirname(__file__), "..", "build", "zandrel-desk"))
+
+
+class Desk:
+    def __init__(self, *args, env=None):
+        self.proc = subprocess.Popen([desk_binary(), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, env=env)
+        self.buffer = b""
+        self.next_id = 1
+
+    def write(self, data: bytes):
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def read_line(self, timeout=10.0):
+        """The next line of standard output without its line feed, or None at end of output."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError(f"no line within {timeout} s; have {self.buffer[:200]!r}")
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if ready:
+                chunk = os.read(self.proc.stdout.fileno(), 1 << 20)
+                if not chunk:
+                    if self.buffer:
+                        line, self.buffer = self.buffer, b""
+                        return line
+                    return None
+                self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line
+
+    def ready(self):
+        line = self.read_line()
+        assert json.loads(line) == {"ready": True}, line
+        return self
+
+    def call(self, op, timeout=30.0, **args):
+        """Sends one request and returns the whole reply object."""
+        request_id = self.next_id
+        self.next_id += 1
+        self.write((json.dumps({"id": request_id, "op": op, "args": args}) + "\n").encode())
+        reply = json.loads(self.read_line(timeout))
+        assert reply["id"] == request_id, reply
+        return reply
+
+    def result(self, op, timeout=30.0, **args):
+        """Sends one request and returns its result, failing when the tool failed."""
+        reply = self.call(op, timeout, **args)
+        if not reply["ok"]:
+            raise AssertionError(f"{op} failed: {reply['error']}")
+        return reply["result"]
+
+    def close(self, timeout=10.0):
+        """Closes standard input and returns (exit status, remaining output, standard error)."""
+        if not self.proc.stdin.closed:
+            self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout)
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+        rest = self.buffer + self.proc.stdout.read()
+        err = self.proc.stderr.read()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return self.proc.returncode, rest, err
+
+    def __enter__(self):
+        return self.ready()
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.close()
