@@ -19,8 +19,7 @@ TEST_F(DictationTest, StartCapturesThenListensThenWritesReady) {
   recognition().onDevice = true;
   recognition().punctuation = true;
   machine.audio.format = {48000, 2};
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(events(), (Timeline{{0, ready()}}));
   EXPECT_EQ(callNames(machine.audio), (std::vector<std::string>{"inputFormat", "installTap", "start"}));
   EXPECT_EQ(machine.audio.tapBufferFrames, kTapBufferFrames);
@@ -37,8 +36,7 @@ TEST_F(DictationTest, StartCapturesThenListensThenWritesReady) {
 TEST_F(DictationTest, OnDeviceAndPunctuationOnlyWhereSupported) {
   recognition().onDevice = false;
   recognition().punctuation = false;
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_TRUE(recognition().options.reportPartialResults);
   EXPECT_FALSE(recognition().options.requireOnDevice);
   EXPECT_FALSE(recognition().options.addPunctuation);
@@ -46,23 +44,19 @@ TEST_F(DictationTest, OnDeviceAndPunctuationOnlyWhereSupported) {
 
 TEST_F(DictationTest, UnusableInputFormatIsNoMicrophone) {
   for (AudioFormat format : {AudioFormat{0, 1}, AudioFormat{16000, 0}, AudioFormat{-8000, 1}, AudioFormat{NAN, 1}}) {
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.audio.format = format;
-    startUp(freshState, fresh.platform(), "1500");
-    fresh.loop.run();
-    ASSERT_EQ(fresh.process.lines.size(), 1u);
-    EXPECT_EQ(Json::parse(fresh.process.lines[0].text), error(reason::kNoMicrophone, message::kNoMicrophone));
-    EXPECT_EQ(fresh.loop.exitStatus, 1);
-    EXPECT_EQ(fresh.audio.calls.size(), 1u);  // the format was read, nothing was started
-    EXPECT_EQ(fresh.recognizers.recognition.tasksStarted, 0);
+    SimRun fresh;
+    fresh.machine.audio.format = format;
+    fresh.launchAndRun("1500");
+    EXPECT_EQ(fresh.events(), (Timeline{{0, error(reason::kNoMicrophone, message::kNoMicrophone)}}));
+    EXPECT_EQ(fresh.exitStatus(), 1);
+    EXPECT_EQ(callNames(fresh.machine.audio), (std::vector<std::string>{"inputFormat"}));
+    EXPECT_EQ(fresh.recognition().tasksStarted, 0);
   }
 }
 
 TEST_F(DictationTest, CaptureThatCannotStartIsReportedWithItsReason) {
   machine.audio.startError = "Connection refused";
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(events(), (Timeline{{0, error(reason::kMicPermission, "The microphone couldn't start: Connection refused")}}));
   EXPECT_EQ(exitStatus(), 1);
   EXPECT_EQ(recognition().tasksStarted, 0);
@@ -87,8 +81,7 @@ TEST_F(DictationTest, SilenceEndpointFiresAfterTheLastPartial) {
   hears(400, "open the");
   hears(900, "open the door");
   answersEndOfAudio(150, "open the door");
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(events(), (Timeline{{0, ready()},
                                 {100, partial("open")},
                                 {400, partial("open the")},
@@ -102,8 +95,7 @@ TEST_F(DictationTest, EmptyPartialsNeverArmTheEndpoint) {
   hears(100, "");
   hears(200, "");
   hears(5000, "hello");
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(recognition().endAudioAtMs, (std::vector<int64_t>{6500}));
   EXPECT_EQ(events().back(), (std::pair<int64_t, Json>{6700, final("")}));
 }
@@ -111,15 +103,13 @@ TEST_F(DictationTest, EmptyPartialsNeverArmTheEndpoint) {
 TEST_F(DictationTest, EndpointZeroOrNegativeNeverEndsListening) {
   for (std::string_view argument : {"0", "-1500", "junk"}) {
     SCOPED_TRACE(argument);
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.recognizers.recognition.whileListening = {{100, RecognitionResult{"hello", false}, std::nullopt},
-                                                    {300, RecognitionResult{"hello there", false}, std::nullopt}};
-    startUp(freshState, fresh.platform(), argument);
-    fresh.loop.run();
-    EXPECT_TRUE(fresh.recognizers.recognition.endAudioAtMs.empty());
-    EXPECT_EQ(fresh.process.lines.size(), 3u);
-    EXPECT_FALSE(fresh.loop.exitStatus);
+    SimRun fresh;
+    fresh.hears(100, "hello");
+    fresh.hears(300, "hello there");
+    fresh.launchAndRun(argument);
+    EXPECT_TRUE(fresh.recognition().endAudioAtMs.empty());
+    EXPECT_EQ(fresh.events().size(), 3u);
+    EXPECT_FALSE(fresh.exitStatus());
   }
 }
 
@@ -145,8 +135,7 @@ TEST_F(DictationTest, FinishBeforeAnySpeechGivesAnEmptyFinal) {
 TEST_F(DictationTest, FallbackDeliversTheLastTextThreeSecondsAfterTheAudioEnds) {
   hears(100, "remind me");
   recognition().afterAudioEnds.reset();  // the recognizer never answers
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(recognition().endAudioAtMs, (std::vector<int64_t>{1600}));
   EXPECT_EQ(events().back(), (std::pair<int64_t, Json>{4600, final("remind me")}));
   EXPECT_EQ(exitStatus(), 0);
@@ -169,8 +158,7 @@ TEST_F(DictationTest, PartialWhileDrainingIsWrittenAndEndAudioStaysSingle) {
   hears(100, "one");
   hears(1800, "one two");  // after the end-point at 1600, before the final
   answersEndOfAudio(500, "one two three");
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(events(), (Timeline{{0, ready()},
                                 {100, partial("one")},
                                 {1800, partial("one two")},
@@ -182,8 +170,7 @@ TEST_F(DictationTest, FinalResultWithTextIsWrittenOnlyAsTheFinal) {
   recognition().whileListening = {{100, RecognitionResult{"hi", false}, std::nullopt},
                                   {700, RecognitionResult{"hi there", true}, std::nullopt},
                                   {800, RecognitionResult{"later", false}, std::nullopt}};
-  launch("1500");
-  run();
+  launchAndRun("1500");
   EXPECT_EQ(events(), (Timeline{{0, ready()}, {100, partial("hi")}, {700, final("hi there")}}));
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(machine.process.writesAfterExit, 0);
@@ -203,15 +190,11 @@ TEST_F(DictationTest, RecognitionErrorsEndWithAFinalNotAnError) {
       {{{50, std::nullopt, "No speech"}}, {{0, ready()}, {50, final("")}}},
   };
   for (const Case& c : cases) {
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.recognizers.recognition.whileListening = c.answers;
-    startUp(freshState, fresh.platform(), "1500");
-    fresh.loop.run();
-    Timeline got;
-    for (const auto& line : fresh.process.lines) got.emplace_back(line.atMs, Json::parse(line.text));
-    EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(fresh.loop.exitStatus, 0);
+    SimRun fresh;
+    fresh.recognition().whileListening = c.answers;
+    fresh.launchAndRun("1500");
+    EXPECT_EQ(fresh.events(), c.expected);
+    EXPECT_EQ(fresh.exitStatus(), 0);
   }
 }
 
@@ -234,8 +217,7 @@ TEST_F(DictationTest, ExactlyOneFinalAndNothingAfterIt) {
   hears(1800, "a b c");
   recognition().whileListening.push_back({1750, RecognitionResult{"a b", true}, std::nullopt});
   answersEndOfAudio(100, "a");
-  launch("1500");
-  run();
+  launchAndRun("1500");
   int finals = 0;
   for (const auto& [at, event] : events()) {
     if (event.contains("partial") && event["partial"] == false) ++finals;

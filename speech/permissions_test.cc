@@ -10,8 +10,7 @@ using sim::Availability;
 
 TEST_F(PermissionsTest, StartUpReadsTheEndpointAndAsksForSpeechFirst) {
   machine.authorisation.speechAnswerAfterMs.reset();  // the prompt is still showing
-  launch("+1500");
-  run();
+  launchAndRun("+1500");
   EXPECT_EQ(state.endpointMs, 1500);
   EXPECT_EQ(machine.authorisation.speechRequests, 1);
   EXPECT_EQ(machine.authorisation.micStatusReads, 0);
@@ -35,24 +34,20 @@ TEST_F(PermissionsTest, SpeechAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.authorisation.speechStatus = c.status;
-    fresh.authorisation.speechAnswerAfterMs = 2000;
-    startUp(freshState, fresh.platform(), std::nullopt);
-    fresh.loop.run();
-    ASSERT_EQ(fresh.process.lines.size(), 1u);
-    EXPECT_EQ(fresh.process.lines[0].atMs, 2000);
+    SimRun fresh;
+    fresh.machine.authorisation.speechStatus = c.status;
+    fresh.machine.authorisation.speechAnswerAfterMs = 2000;
+    fresh.launchAndRun(std::nullopt);
     if (c.message.empty()) {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), ready());
-      EXPECT_FALSE(fresh.loop.exitStatus);
+      EXPECT_EQ(fresh.events(), (Timeline{{2000, ready()}}));
+      EXPECT_FALSE(fresh.exitStatus());
     } else {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), error(reason::kSpeechPermission, c.message));
-      EXPECT_EQ(fresh.loop.exitStatus, 1);
+      EXPECT_EQ(fresh.events(), (Timeline{{2000, error(reason::kSpeechPermission, c.message)}}));
+      EXPECT_EQ(fresh.exitStatus(), 1);
       // A refused speech answer never touches the microphone.
-      EXPECT_EQ(fresh.authorisation.micStatusReads, 0);
-      EXPECT_TRUE(fresh.audio.calls.empty());
-      EXPECT_TRUE(fresh.recognizers.asked.empty());
+      EXPECT_EQ(fresh.machine.authorisation.micStatusReads, 0);
+      EXPECT_TRUE(fresh.machine.audio.calls.empty());
+      EXPECT_TRUE(fresh.machine.recognizers.asked.empty());
     }
   }
 }
@@ -74,24 +69,21 @@ TEST_F(PermissionsTest, MicrophoneAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.authorisation.micStatus = c.status;
-    fresh.authorisation.micGranted = c.promptGranted;
-    fresh.authorisation.micAnswerAfterMs = 700;
-    startUp(freshState, fresh.platform(), "1500");
-    fresh.loop.run();
-    EXPECT_EQ(fresh.authorisation.micRequests, c.prompts);
-    ASSERT_EQ(fresh.process.lines.size(), 1u);
-    EXPECT_EQ(fresh.process.lines[0].atMs, c.prompts * 700);
+    SimRun fresh;
+    fresh.machine.authorisation.micStatus = c.status;
+    fresh.machine.authorisation.micGranted = c.promptGranted;
+    fresh.machine.authorisation.micAnswerAfterMs = 700;
+    fresh.launchAndRun("1500");
+    EXPECT_EQ(fresh.machine.authorisation.micRequests, c.prompts);
+    int64_t answeredAt = c.prompts * 700;
     if (c.message.empty()) {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), ready());
+      EXPECT_EQ(fresh.events(), (Timeline{{answeredAt, ready()}}));
     } else {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), error(reason::kMicPermission, c.message));
-      EXPECT_EQ(fresh.loop.exitStatus, 1);
+      EXPECT_EQ(fresh.events(), (Timeline{{answeredAt, error(reason::kMicPermission, c.message)}}));
+      EXPECT_EQ(fresh.exitStatus(), 1);
       // No recognizer is made before both permissions are granted.
-      EXPECT_TRUE(fresh.recognizers.asked.empty());
-      EXPECT_TRUE(fresh.audio.calls.empty());
+      EXPECT_TRUE(fresh.machine.recognizers.asked.empty());
+      EXPECT_TRUE(fresh.machine.audio.calls.empty());
     }
   }
 }
@@ -112,22 +104,19 @@ TEST_F(PermissionsTest, RecognizerChoice) {
       {Availability::none, Availability::none, {"user", "en-US"}, false},
   };
   for (const Case& c : cases) {
-    sim::SimSpeech fresh;
-    SpeechState freshState;
-    fresh.recognizers.userLanguage = c.user;
-    fresh.recognizers.usEnglish = c.usEnglish;
-    startUp(freshState, fresh.platform(), "1500");
-    fresh.loop.run();
-    EXPECT_EQ(fresh.recognizers.asked, c.asked);
-    ASSERT_EQ(fresh.process.lines.size(), 1u);
+    SimRun fresh;
+    fresh.machine.recognizers.userLanguage = c.user;
+    fresh.machine.recognizers.usEnglish = c.usEnglish;
+    fresh.launchAndRun("1500");
+    EXPECT_EQ(fresh.machine.recognizers.asked, c.asked);
     if (c.ready) {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), ready());
-      EXPECT_NE(freshState.dictation, nullptr);
+      EXPECT_EQ(fresh.events(), (Timeline{{0, ready()}}));
+      EXPECT_NE(fresh.state.dictation, nullptr);
     } else {
-      EXPECT_EQ(Json::parse(fresh.process.lines[0].text), error(reason::kEngineError, message::kNoRecognizer));
-      EXPECT_EQ(fresh.loop.exitStatus, 1);
-      EXPECT_EQ(freshState.dictation, nullptr);
-      EXPECT_TRUE(fresh.audio.calls.empty());
+      EXPECT_EQ(fresh.events(), (Timeline{{0, error(reason::kEngineError, message::kNoRecognizer)}}));
+      EXPECT_EQ(fresh.exitStatus(), 1);
+      EXPECT_EQ(fresh.state.dictation, nullptr);
+      EXPECT_TRUE(fresh.machine.audio.calls.empty());
     }
   }
 }
@@ -156,8 +145,7 @@ TEST_F(PermissionsTest, FinishDuringTheMicrophonePromptExitsSilently) {
 
 TEST_F(PermissionsTest, ErrorLineIsCompactJsonWithItsLineFeed) {
   machine.authorisation.speechStatus = kSpeechDenied;
-  launch(std::nullopt);
-  run();
+  launchAndRun(std::nullopt);
   EXPECT_EQ(machine.process.written,
             "{\"error\":\"Speech Recognition access is turned off for Zandrel Desktop.\","
             "\"reason\":\"speech-permission\"}\n");

@@ -18,7 +18,9 @@ namespace zandrel::speech {
 
 // A whole dictation process on the simulated machine: start it with an end-point argument, let the
 // scene play out on the virtual clock, then read the event lines with their times.
-struct SpeechRunTest : testing::Test {
+struct SimRun {
+  using Timeline = std::vector<std::pair<int64_t, Json>>;
+
   sim::SimSpeech machine;
   SpeechState state;
 
@@ -27,6 +29,11 @@ struct SpeechRunTest : testing::Test {
 
   void launch(std::optional<std::string_view> endpointArgument) {
     startUp(state, platform(), endpointArgument);
+  }
+  // Starts the process and plays the whole scene.
+  void launchAndRun(std::optional<std::string_view> endpointArgument) {
+    launch(endpointArgument);
+    run();
   }
   void run() { machine.loop.run(); }
 
@@ -47,7 +54,7 @@ struct SpeechRunTest : testing::Test {
   }
 
   // Every event line with its virtual time.
-  std::vector<std::pair<int64_t, Json>> events() const {
+  Timeline events() const {
     std::vector<std::pair<int64_t, Json>> all;
     for (const auto& line : machine.process.lines) all.emplace_back(line.atMs, Json::parse(line.text));
     return all;
@@ -60,7 +67,8 @@ struct SpeechRunTest : testing::Test {
   static Json error(std::string_view reasonCode, std::string_view text) {
     return Json{{"error", text}, {"reason", reasonCode}};
   }
-  using Timeline = std::vector<std::pair<int64_t, Json>>;
 };
+
+struct SpeechRunTest : testing::Test, SimRun {};
 
 }  // namespace zandrel::speech

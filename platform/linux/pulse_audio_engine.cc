@@ -190,10 +190,10 @@ std::optional<std::string> PulseAudioEngine::start() {
 }
 
 std::optional<std::string> PulseAudioEngine::openStream() {
-  pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(std::lround(format_.sampleRate)),
+  pa_sample_spec wanted{PA_SAMPLE_S16LE, static_cast<uint32_t>(std::lround(format_.sampleRate)),
                       static_cast<uint8_t>(format_.channelCount)};
-  if (!pa_sample_spec_valid(&spec)) return pa_strerror(PA_ERR_INVALID);
-  stream_ = pa_stream_new(context_, "Dictation", &spec, nullptr);
+  if (!pa_sample_spec_valid(&wanted)) return pa_strerror(PA_ERR_INVALID);
+  stream_ = pa_stream_new(context_, "Dictation", &wanted, nullptr);
   if (!stream_) return lastError();
   pa_stream_set_state_callback(
       stream_, [](pa_stream*, void* mainloop) { signalMainloop(mainloop); }, mainloop_);
