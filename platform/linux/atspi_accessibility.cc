@@ -131,9 +131,10 @@ std::optional<Extents> AtspiAccessibility::extents(const AtspiElement& element) 
 
 std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
   if (isTopLevel(element)) return windowFrame(element);
-  std::optional<Extents> got = extents(element);
   // Controls that are not on screen report the minimum integer as their corner.
-  if (!got || got->x == INT_MIN || got->y == INT_MIN || !hasState(element, ATSPI_STATE_SHOWING)) return std::nullopt;
+  if (!hasState(element, ATSPI_STATE_SHOWING)) return std::nullopt;
+  std::optional<Extents> got = extents(element);
+  if (!got || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
   Point origin = ewmh_.x().toPoints(got->x, got->y);
   return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
 }
@@ -171,6 +172,10 @@ std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole 
 }
 
 AxValue AtspiAccessibility::objectAttribute(const AtspiElement& element, const char* key) {
+  if (fresh(element.snapshot) && element.snapshot.attributes) {
+    auto it = element.snapshot.attributes->find(key);
+    return it == element.snapshot.attributes->end() ? AxValue{} : AxValue{it->second};
+  }
   AtspiAccessible* object = live(element);
   if (!object) return {};
   Failure failure;
@@ -253,6 +258,12 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
   std::vector<Element> out;
   AtspiAccessible* object = live(element);
   if (!object) return out;
+  if (batchReads_ && !windowsOnly) {
+    if (fresh(element.snapshot) && element.snapshot.children) return *element.snapshot.children;
+    if (!element.isApplication) {
+      if (auto bulk = subtreeChildren(element)) return std::move(*bulk);
+    }
+  }
   Failure failure;
   gint count = atspi_accessible_get_child_count(object, &failure.error);
   if (failure.error) {
@@ -280,49 +291,6 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
     });
   }
   return out;
-}
-
-void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
-  struct Asked {
-    PendingCall role, states, interfaces, properties, extents;
-  };
-  std::vector<Asked> asked;
-  asked.reserve(elements.size());
-  for (const Element& handle : elements) {
-    AtspiAccessible* object = atspiElement(handle)->object();
-    asked.push_back({PendingCall(object, kAccessible, "GetRole", timeoutMs_),
-                     PendingCall(object, kAccessible, "GetState", timeoutMs_),
-                     PendingCall(object, kAccessible, "GetInterfaces", timeoutMs_),
-                     PendingCall(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_,
-                                 [](DBusMessageIter* args) {
-                                   const char* interface = kAccessible;
-                                   dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-                                 }),
-                     PendingCall(object, "org.a11y.atspi.Component", "GetExtents", timeoutMs_,
-                                 [](DBusMessageIter* args) {
-                                   dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-                                   dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
-                                 })});
-  }
-  int64_t now = clock_.nowMs();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    Snapshot& s = atspiElement(elements[i])->snapshot;
-    s = Snapshot{};
-    s.takenMs = now;
-    s.generation = generation_;
-    if (auto r = replyUint(asked[i].role.reply())) s.role = static_cast<AtspiRole>(*r);
-    s.states = replyUints(asked[i].states.reply());
-    s.interfaces = replyStrings(asked[i].interfaces.reply());
-    s.properties = replyProperties(asked[i].properties.reply());
-    s.extents = replyExtents(asked[i].extents.reply());
-    bool hasComponent = false;
-    if (s.interfaces) {
-      for (const std::string& name : *s.interfaces) hasComponent |= name == "org.a11y.atspi.Component";
-    }
-    // A failed extents request of a component is not an answer; only "no component" is.
-    s.extentsAsked = s.interfaces && (s.extents || !hasComponent);
-    if (asked[i].role.timedOut() || asked[i].states.timedOut()) noteFailure(*atspiElement(elements[i]), nullptr, true);
-  }
 }
 
 AxValue AtspiAccessibility::read(const Element& handle, const std::string& attribute) {

@@ -87,7 +87,10 @@ private:
   Element parent(const AtspiElement& element);
   Element windowOf(const AtspiElement& element);
   bool fresh(const Snapshot& snapshot) const;
+
+  // Batched reads (atspi_batch.cc).
   void readBatch(const std::vector<Element>& elements);
+  std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
   bool press(const AtspiElement& element);
   bool writeValue(const AtspiElement& element, const AxValue& value);
 

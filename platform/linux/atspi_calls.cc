@@ -73,6 +73,7 @@ DBusMessage* PendingCall::reply() {
   if (!got) return nullptr;
   if (dbus_message_get_type(got) == DBUS_MESSAGE_TYPE_ERROR) {
     const char* name = dbus_message_get_error_name(got);
+    errorName_ = name ? name : "";
     timedOut_ = name && (std::strcmp(name, DBUS_ERROR_NO_REPLY) == 0 || std::strcmp(name, DBUS_ERROR_TIMEOUT) == 0);
     dbus_message_unref(got);
     return nullptr;
@@ -174,7 +175,40 @@ std::optional<Properties> replyProperties(DBusMessage* reply) {
           int32_t value = 0;
           dbus_message_iter_get_basic(&variant, &value);
           out.numbers[key] = value;
+        } else if (type == DBUS_TYPE_STRUCT) {
+          // An object reference: (bus name, object path).
+          DBusMessageIter fields;
+          dbus_message_iter_recurse(&variant, &fields);
+          dbus_message_iter_next(&fields);
+          if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
+            const char* path = nullptr;
+            dbus_message_iter_get_basic(&fields, &path);
+            out.objectPaths[key] = path ? path : "";
+          }
         }
+      }
+    }
+    dbus_message_iter_next(&entries);
+  }
+  return out;
+}
+
+std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply) {
+  DBusMessageIter iter, entries;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY)) return std::nullopt;
+  std::map<std::string, std::string> out;
+  dbus_message_iter_recurse(&iter, &entries);
+  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
+    DBusMessageIter entry;
+    dbus_message_iter_recurse(&entries, &entry);
+    const char* key = nullptr;
+    const char* value = nullptr;
+    if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+      dbus_message_iter_get_basic(&entry, &key);
+      dbus_message_iter_next(&entry);
+      if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+        dbus_message_iter_get_basic(&entry, &value);
+        out[key ? key : ""] = value ? value : "";
       }
     }
     dbus_message_iter_next(&entries);

@@ -32,6 +32,8 @@ public:
   // Whether the reply (or the failure) is in, without blocking.
   bool finished();
   bool timedOut() const { return timedOut_; }
+  // The D-Bus error of a failed call ("org.freedesktop.DBus.Error.UnknownMethod", …); "" otherwise.
+  const std::string& errorName() const { return errorName_; }
 
 private:
   void release();
@@ -41,6 +43,7 @@ private:
   DBusMessage* reply_ = nullptr;
   bool done_ = false;
   bool timedOut_ = false;
+  std::string errorName_;
 };
 
 // Decoders of the replies; nothing when the reply is missing or of another shape.
@@ -51,11 +54,14 @@ struct Extents {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 std::optional<Extents> replyExtents(DBusMessage* reply);
-// The string and integer members of a properties dictionary (a{sv}).
+// The string, integer and object members of a properties dictionary (a{sv}); objects by path.
 struct Properties {
   std::map<std::string, std::string> strings;
   std::map<std::string, int64_t> numbers;
+  std::map<std::string, std::string> objectPaths;
 };
+// A string dictionary (a{ss}), such as an object's attributes.
+std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply);
 std::optional<Properties> replyProperties(DBusMessage* reply);
 
 }  // namespace zandrel::linux_x11

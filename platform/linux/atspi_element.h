@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ struct Snapshot {
   std::optional<std::vector<std::string>> interfaces;
   std::optional<Properties> properties;  // Name, Description, ChildCount, AccessibleId
   std::optional<Extents> extents;
-  bool extentsAsked = false;
+  bool extentsAsked = false;  // extents holds the answer, or the element has no extents
+  std::optional<std::map<std::string, std::string>> attributes;
+  std::optional<std::vector<Element>> children;  // when the subtree read could vouch for them
 };
 
 // One AT-SPI object, or the application of a pid that is not (yet) on the accessibility bus.

@@ -23,6 +23,8 @@ public:
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
   Platform& platform() { return platform_; }
+  // Benchmarks and tests compare batched accessibility reads with request-by-request ones.
+  void setBatchReads(bool on) { accessibility_.setBatchReads(on); }
 
 private:
   X11Connection x_;
