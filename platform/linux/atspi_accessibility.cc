@@ -14,6 +14,9 @@ constexpr int64_t kSnapshotMs = 250;
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
+// Some libatspi calls report a time-out only by failing after the whole time-out.
+constexpr int64_t kTimeoutSlackMs = 100;
+
 struct Failure {
   GError* error = nullptr;
   ~Failure() {
@@ -26,13 +29,6 @@ bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
   return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
 }
 
-std::optional<std::string> taken(gchar* text, const Failure& failure) {
-  std::optional<std::string> out;
-  if (!failure.error && text) out = std::string(text);
-  g_free(text);
-  return out;
-}
-
 }  // namespace
 
 bool AtspiAccessibility::fresh(const Snapshot& snapshot) const {
@@ -43,13 +39,35 @@ std::optional<AtspiRole> AtspiAccessibility::role(const AtspiElement& element) {
   if (fresh(element.snapshot) && element.snapshot.role) return element.snapshot.role;
   AtspiAccessible* object = live(element);
   if (!object) return std::nullopt;
-  Failure failure;
-  AtspiRole got = atspi_accessible_get_role(object, &failure.error);
-  if (failure.error) {
-    noteFailure(element, failure.error, false);
+  PendingCall call(object, kAccessible, "GetRole", timeoutMs_);
+  auto got = replyUint(call.reply());
+  if (!got) {
+    noteFailure(element, nullptr, call.timedOut());
     return std::nullopt;
   }
+  return static_cast<AtspiRole>(*got);
+}
+
+std::optional<Properties> AtspiAccessibility::accessibleProperties(const AtspiElement& element) {
+  if (fresh(element.snapshot) && element.snapshot.properties) return element.snapshot.properties;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  // libatspi's property getters report neither failures nor time-outs, so ask directly.
+  PendingCall call(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_, [](DBusMessageIter* args) {
+    const char* interface = kAccessible;
+    dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+  });
+  auto got = replyProperties(call.reply());
+  if (!got) noteFailure(element, nullptr, call.timedOut());
   return got;
+}
+
+std::optional<std::string> AtspiAccessibility::property(const AtspiElement& element, const char* key) {
+  auto got = accessibleProperties(element);
+  if (!got) return std::nullopt;
+  auto it = got->strings.find(key);
+  if (it == got->strings.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::vector<uint32_t>> AtspiAccessibility::states(const AtspiElement& element) {
@@ -85,48 +103,25 @@ bool AtspiAccessibility::hasInterface(const AtspiElement& element, const std::st
 }
 
 std::optional<std::string> AtspiAccessibility::name(const AtspiElement& element) {
-  if (fresh(element.snapshot) && element.snapshot.properties) {
-    auto it = element.snapshot.properties->strings.find("Name");
-    if (it != element.snapshot.properties->strings.end()) return it->second;
-  }
-  AtspiAccessible* object = live(element);
-  if (!object) return std::nullopt;
-  Failure failure;
-  auto got = taken(atspi_accessible_get_name(object, &failure.error), failure);
-  if (failure.error) noteFailure(element, failure.error, false);
-  return got;
+  return property(element, "Name");
 }
 
 std::optional<std::string> AtspiAccessibility::description(const AtspiElement& element) {
-  if (fresh(element.snapshot) && element.snapshot.properties) {
-    auto it = element.snapshot.properties->strings.find("Description");
-    if (it != element.snapshot.properties->strings.end()) return it->second;
-  }
-  AtspiAccessible* object = live(element);
-  if (!object) return std::nullopt;
-  Failure failure;
-  auto got = taken(atspi_accessible_get_description(object, &failure.error), failure);
-  if (failure.error) noteFailure(element, failure.error, false);
-  return got;
+  return property(element, "Description");
 }
 
 std::optional<Extents> AtspiAccessibility::extents(const AtspiElement& element) {
   if (fresh(element.snapshot) && element.snapshot.extentsAsked) return element.snapshot.extents;
   AtspiAccessible* object = live(element);
   if (!object) return std::nullopt;
-  AtspiComponent* component = atspi_accessible_get_component_iface(object);
-  if (!component) return std::nullopt;
-  Failure failure;
-  AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &failure.error);
-  g_object_unref(component);
-  std::optional<Extents> out;
-  if (failure.error) {
-    noteFailure(element, failure.error, false);
-  } else if (rect) {
-    out = Extents{rect->x, rect->y, rect->width, rect->height};
-  }
-  g_free(rect);
-  return out;
+  // libatspi hands back a rectangle even when the request timed out, so ask directly.
+  PendingCall call(object, "org.a11y.atspi.Component", "GetExtents", timeoutMs_, [](DBusMessageIter* args) {
+    dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+    dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+  });
+  auto got = replyExtents(call.reply());
+  if (!got) noteFailure(element, nullptr, call.timedOut());
+  return got;
 }
 
 std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
@@ -172,22 +167,17 @@ std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole 
 }
 
 AxValue AtspiAccessibility::objectAttribute(const AtspiElement& element, const char* key) {
+  std::optional<std::map<std::string, std::string>> attributes;
   if (fresh(element.snapshot) && element.snapshot.attributes) {
-    auto it = element.snapshot.attributes->find(key);
-    return it == element.snapshot.attributes->end() ? AxValue{} : AxValue{it->second};
+    attributes = element.snapshot.attributes;
+  } else if (AtspiAccessible* object = live(element)) {
+    PendingCall call(object, kAccessible, "GetAttributes", timeoutMs_);
+    attributes = replyStringMap(call.reply());
+    if (!attributes) noteFailure(element, nullptr, call.timedOut());
   }
-  AtspiAccessible* object = live(element);
-  if (!object) return {};
-  Failure failure;
-  GHashTable* attributes = atspi_accessible_get_attributes(object, &failure.error);
-  AxValue out;
-  if (failure.error) {
-    noteFailure(element, failure.error, false);
-  } else if (attributes) {
-    if (auto* found = static_cast<const char*>(g_hash_table_lookup(attributes, key))) out = std::string(found);
-  }
-  if (attributes) g_hash_table_unref(attributes);
-  return out;
+  if (!attributes) return {};
+  auto it = attributes->find(key);
+  return it == attributes->end() ? AxValue{} : AxValue{it->second};
 }
 
 AxValue AtspiAccessibility::value(const AtspiElement& element) {
@@ -200,25 +190,26 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
     if (!got) return {};
     return bit(*got, ATSPI_STATE_CHECKED) || bit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
   }
-  if (isTextValueRole(*atspiRole)) {
-    if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
-      Failure failure;
-      auto got = taken(atspi_text_get_text(text, 0, -1, &failure.error), failure);
-      g_object_unref(text);
-      if (failure.error) noteFailure(element, failure.error, false);
-      if (got) return *got;
-      return {};
-    }
+  if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
+    PendingCall call(object, "org.a11y.atspi.Text", "GetText", timeoutMs_, [](DBusMessageIter* args) {
+      dbus_int32_t start = 0, end = -1;
+      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
+      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
+    });
+    auto got = replyString(call.reply());
+    if (!got) noteFailure(element, nullptr, call.timedOut());
+    return got ? AxValue{*got} : AxValue{};
   }
-  if (AtspiValue* number = atspi_accessible_get_value_iface(object)) {
-    Failure failure;
-    gdouble got = atspi_value_get_current_value(number, &failure.error);
-    g_object_unref(number);
-    if (failure.error) {
-      noteFailure(element, failure.error, false);
-      return {};
-    }
-    return static_cast<double>(got);
+  if (hasInterface(element, "Value")) {
+    PendingCall call(object, "org.freedesktop.DBus.Properties", "Get", timeoutMs_, [](DBusMessageIter* args) {
+      const char* interface = "org.a11y.atspi.Value";
+      const char* name = "CurrentValue";
+      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &name);
+    });
+    auto got = replyVariantDouble(call.reply());
+    if (!got) noteFailure(element, nullptr, call.timedOut());
+    return got ? AxValue{*got} : AxValue{};
   }
   return {};
 }
@@ -227,16 +218,21 @@ Element AtspiAccessibility::parent(const AtspiElement& element) {
   if (element.isApplication) return nullptr;
   AtspiAccessible* object = live(element);
   if (!object) return nullptr;
+  // Above an application is the registry's desktop, which is no element of the application.
+  auto properties = accessibleProperties(element);
+  if (!properties) return nullptr;
+  auto path = properties->objectPaths.find("Parent");
+  if (path == properties->objectPaths.end() || path->second == "/org/a11y/atspi/null") return nullptr;
   Failure failure;
+  int64_t started = clock_.nowMs();
   AtspiAccessible* up = atspi_accessible_get_parent(object, &failure.error);
-  if (failure.error) {
-    noteFailure(element, failure.error, false);
+  if (failure.error || !up) {
+    noteFailure(element, failure.error, clock_.nowMs() - started >= timeoutMs_ - kTimeoutSlackMs);
     if (up) g_object_unref(up);
     return nullptr;
   }
-  if (!up) return nullptr;
-  // Above an application is the registry's desktop, which is no element of the application.
-  if (atspi_accessible_get_role(up, nullptr) == ATSPI_ROLE_DESKTOP_FRAME) {
+  AtspiObject* o = ATSPI_OBJECT(up);
+  if (!o->app || !o->app->bus_name || element.busName() != o->app->bus_name) {
     g_object_unref(up);
     return nullptr;
   }
@@ -264,21 +260,19 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
       if (auto bulk = subtreeChildren(element)) return std::move(*bulk);
     }
   }
-  Failure failure;
-  gint count = atspi_accessible_get_child_count(object, &failure.error);
-  if (failure.error) {
-    noteFailure(element, failure.error, false);
-    return out;
-  }
-  for (gint i = 0; i < count; ++i) {
+  auto properties = accessibleProperties(element);
+  auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
+  if (!properties || count == properties->numbers.end()) return out;
+  for (int64_t i = 0; i < count->second; ++i) {
     Failure childFailure;
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &childFailure.error);
-    if (childFailure.error) {
+    int64_t started = clock_.nowMs();
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, static_cast<gint>(i), &childFailure.error);
+    if (childFailure.error || !child) {
       if (child) g_object_unref(child);
-      noteFailure(element, childFailure.error, false);
+      noteFailure(element, childFailure.error, clock_.nowMs() - started >= timeoutMs_ - kTimeoutSlackMs);
       return {};
     }
-    if (child) out.push_back(wrap(child, element.pid));
+    out.push_back(wrap(child, element.pid));
   }
   if (batchReads_) readBatch(out);
   if (windowsOnly) {
@@ -314,8 +308,7 @@ AxValue AtspiAccessibility::read(const Element& handle, const std::string& attri
   if (attribute == "AXPlaceholderValue") return objectAttribute(*element, "placeholder-text");
   if (attribute == "AXValue") return value(*element);
   if (attribute == "AXIdentifier") {
-    Failure failure;
-    auto got = taken(atspi_accessible_get_accessible_id(element->object(), &failure.error), failure);
+    auto got = property(*element, "AccessibleId");
     if (got && !got->empty()) return *got;
     return objectAttribute(*element, "id");
   }

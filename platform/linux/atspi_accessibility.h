@@ -69,13 +69,15 @@ private:
   Element wrap(AtspiAccessible* object, int32_t pid);
   bool answering(const AtspiElement& element);
   void noteFailure(const AtspiElement& element, GError* error, bool timedOut);
-  AtspiAccessible* activeWindowIn(AtspiAccessible* app);
+  Element activeWindowIn(const AtspiElement& app);
 
   // Facts of one element, from a fresh batch or asked now (atspi_accessibility.cc).
   std::optional<AtspiRole> role(const AtspiElement& element);
   std::optional<std::vector<uint32_t>> states(const AtspiElement& element);
   bool hasState(const AtspiElement& element, AtspiStateType state);
   bool hasInterface(const AtspiElement& element, const std::string& name);
+  std::optional<Properties> accessibleProperties(const AtspiElement& element);
+  std::optional<std::string> property(const AtspiElement& element, const char* key);
   std::optional<std::string> name(const AtspiElement& element);
   std::optional<std::string> description(const AtspiElement& element);
   std::optional<Extents> extents(const AtspiElement& element);

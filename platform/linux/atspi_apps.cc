@@ -141,15 +141,9 @@ int32_t AtspiAccessibility::pidOf(const Element& handle) {
   return element->pid;
 }
 
-AtspiAccessible* AtspiAccessibility::activeWindowIn(AtspiAccessible* app) {
-  Failure failure;
-  gint count = atspi_accessible_get_child_count(app, &failure.error);
-  for (gint i = 0; !failure.error && i < count; ++i) {
-    Failure childFailure;
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(app, i, &childFailure.error);
-    if (!child) continue;
-    AtspiElement probe(child, 0);
-    if (!childFailure.error && hasState(probe, ATSPI_STATE_ACTIVE)) return static_cast<AtspiAccessible*>(g_object_ref(child));
+Element AtspiAccessibility::activeWindowIn(const AtspiElement& app) {
+  for (const Element& window : children(app, true)) {
+    if (hasState(*atspiElement(window), ATSPI_STATE_ACTIVE)) return window;
   }
   return nullptr;
 }
@@ -169,11 +163,12 @@ AxValue AtspiAccessibility::focusedElement() {
   AtspiAccessible* app = findApplication(pid);
   if (!app) return {};
   AtspiElement appElement(app, pid);
+  appElement.isApplication = true;
   if (!answering(appElement)) return {};
-  AtspiAccessible* window = activeWindowIn(app);
+  Element window = activeWindowIn(appElement);
   if (!window) return {};
-  AtspiElement windowElement(window, pid);
-  AtspiCollection* collection = atspi_accessible_get_collection_iface(window);
+  const AtspiElement& windowElement = *atspiElement(window);
+  AtspiCollection* collection = atspi_accessible_get_collection_iface(windowElement.object());
   if (!collection) return {};
   AtspiStateSet* focused = atspi_state_set_new(nullptr);
   atspi_state_set_add(focused, ATSPI_STATE_FOCUSED);
@@ -216,9 +211,9 @@ bool AtspiAccessibility::trusted(bool prompt) {
   AtspiAccessible* desktop = atspi_get_desktop(0);
   if (!desktop) return false;
   Failure failure;
-  atspi_accessible_get_child_count(desktop, &failure.error);
+  gint count = atspi_accessible_get_child_count(desktop, &failure.error);
   g_object_unref(desktop);
-  return !failure.error;
+  return !failure.error && count >= 0;
 }
 
 }  // namespace zandrel::linux_x11

@@ -103,14 +103,13 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
 
 std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const AtspiElement& element) {
   AtspiAccessible* object = element.object();
-  GError* error = nullptr;
-  gint expected = atspi_accessible_get_child_count(object, &error);
-  if (error) {
-    noteFailure(element, error, false);
-    g_error_free(error);
-    return std::vector<Element>{};
-  }
+  auto properties = accessibleProperties(element);
+  if (!properties) return std::vector<Element>{};
+  auto count = properties->numbers.find("ChildCount");
+  if (count == properties->numbers.end()) return std::nullopt;
+  int64_t expected = count->second;
   if (expected == 0) return std::vector<Element>{};
+  GError* error = nullptr;
   AtspiCollection* collection = atspi_accessible_get_collection_iface(object);
   if (!collection) return std::nullopt;
   AtspiMatchRule* everything = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
@@ -148,16 +147,16 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
     const AtspiElement& at = *atspiElement(item);
     Snapshot& s = at.snapshot;
     if (!s.properties) continue;
-    auto count = s.properties->numbers.find("ChildCount");
-    if (count == s.properties->numbers.end()) continue;
+    auto claimed = s.properties->numbers.find("ChildCount");
+    if (claimed == s.properties->numbers.end()) continue;
     auto kids = byParent.find(at.path());
     size_t have = kids == byParent.end() ? 0 : kids->second.size();
-    if (static_cast<int64_t>(have) == count->second) {
+    if (static_cast<int64_t>(have) == claimed->second) {
       s.children = have == 0 ? std::vector<Element>{} : kids->second;
     }
   }
   auto mine = byParent.find(element.path());
-  if (mine == byParent.end() || static_cast<gint>(mine->second.size()) != expected) return std::nullopt;
+  if (mine == byParent.end() || static_cast<int64_t>(mine->second.size()) != expected) return std::nullopt;
   return mine->second;
 }
 

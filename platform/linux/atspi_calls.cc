@@ -107,6 +107,24 @@ std::optional<uint32_t> replyUint(DBusMessage* reply) {
   return value;
 }
 
+std::optional<std::string> replyString(DBusMessage* reply) {
+  DBusMessageIter iter;
+  if (!first(reply, &iter, DBUS_TYPE_STRING)) return std::nullopt;
+  const char* value = nullptr;
+  dbus_message_iter_get_basic(&iter, &value);
+  return std::string(value ? value : "");
+}
+
+std::optional<double> replyVariantDouble(DBusMessage* reply) {
+  DBusMessageIter iter, inner;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return std::nullopt;
+  dbus_message_iter_recurse(&iter, &inner);
+  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_DOUBLE) return std::nullopt;
+  double value = 0;
+  dbus_message_iter_get_basic(&inner, &value);
+  return value;
+}
+
 std::optional<std::vector<uint32_t>> replyUints(DBusMessage* reply) {
   DBusMessageIter iter, items;
   if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_UINT32) {

@@ -48,6 +48,9 @@ private:
 
 // Decoders of the replies; nothing when the reply is missing or of another shape.
 std::optional<uint32_t> replyUint(DBusMessage* reply);
+std::optional<std::string> replyString(DBusMessage* reply);
+// A property's value (a variant) holding a double.
+std::optional<double> replyVariantDouble(DBusMessage* reply);
 std::optional<std::vector<uint32_t>> replyUints(DBusMessage* reply);
 std::optional<std::vector<std::string>> replyStrings(DBusMessage* reply);
 struct Extents {

@@ -32,18 +32,10 @@ bool AtspiAccessibility::isTopLevel(const AtspiElement& element) {
   if (!got) return false;
   bool topLevel = false;
   if (isWindowRole(*got)) {
-    AtspiAccessible* object = live(element);
-    GError* error = nullptr;
-    AtspiAccessible* up = object ? atspi_accessible_get_parent(object, &error) : nullptr;
-    if (error) {
-      g_error_free(error);
-      if (up) g_object_unref(up);
-      return false;
-    }
-    AtspiObject* o = up ? ATSPI_OBJECT(up) : nullptr;
-    topLevel = o && o->path && std::string(o->path) == kRootPath && o->app && o->app->bus_name &&
-               element.busName() == o->app->bus_name;
-    if (up) g_object_unref(up);
+    auto properties = accessibleProperties(element);
+    if (!properties) return false;
+    auto parent = properties->objectPaths.find("Parent");
+    topLevel = parent != properties->objectPaths.end() && parent->second == kRootPath;
   }
   element.topLevel = topLevel;
   return topLevel;
