@@ -25,7 +25,7 @@ struct AxAccessTest : testing::Test {
 TEST_F(AxAccessTest, ConversionTable) {
   probe->set("s", "text")->set("empty", "")->set("one", 1.0)->set("half", 0.5)->set("zero", 0.0);
   probe->set("yes", true)->set("no", false)->set("point", Point{3, 4})->set("size", Size{5, 6});
-  probe->set("element", sim::elementOf(probe))->set("big", 1e20)->set("negative", -2.0);
+  probe->set("element", sim::elementOf(sim::button("x")))->set("big", 1e20)->set("negative", -2.0);
   struct Case {
     const char* attribute;
     std::optional<std::string> asString;

@@ -10,7 +10,7 @@ namespace {
 
 // Facts read in a batch answer the reads that follow for this long; a walk of a few hundred
 // elements finishes well within it.
-constexpr int64_t kSnapshotMs = 250;
+constexpr int64_t kSnapshotMs = 1000;
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
@@ -152,7 +152,8 @@ std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole 
     facts.searchBox = (kindText && *kindText == "search") || (roleText && roleText->find("searchbox") != std::string::npos);
   }
   if (roleNeedsParent(atspiRole)) {
-    if (auto* up = atspiElement(parent(element))) facts.parentIsMenuBar = role(*up) == ATSPI_ROLE_MENU_BAR;
+    Element up = parent(element);
+    if (up) facts.parentIsMenuBar = role(*atspiElement(up)) == ATSPI_ROLE_MENU_BAR;
   }
   if (roleNeedsChildren(atspiRole)) {
     for (const Element& child : children(element, false)) {

@@ -1,6 +1,6 @@
 #include "platform/linux/x11_workspace.h"
 
-#include <set>
+#include <map>
 
 #include "platform/linux/x11_clients.h"
 
@@ -8,10 +8,18 @@ namespace zandrel::linux_x11 {
 
 std::vector<RunningApp> X11Workspace::runningApplications() {
   std::vector<RunningApp> apps;
-  std::set<int32_t> seen;
+  std::map<int32_t, size_t> seen;
   for (const ClientInfo& client : readClients(ewmh_, names_, ewmh_.clients())) {
-    if (!client.exists || client.pid <= 0 || client.desktop || !seen.insert(client.pid).second) continue;
-    apps.push_back({client.pid, client.owner, true});
+    if (!client.exists || client.pid <= 0 || client.desktop) continue;
+    // An application with a normal window is one a user works in; one with only docks, panels or
+    // notifications is a helper.
+    bool normal = client.layer == 0;
+    auto [at, fresh] = seen.try_emplace(client.pid, apps.size());
+    if (fresh) {
+      apps.push_back({client.pid, client.owner, normal});
+    } else {
+      apps[at->second].regular = apps[at->second].regular || normal;
+    }
   }
   return apps;
 }
