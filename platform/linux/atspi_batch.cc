@@ -2,9 +2,9 @@
 // asking them one at a time costs a round trip into the application each. Here the facts of many
 // elements are asked at once (every call sent before the first answer is awaited), and a whole
 // subtree's membership comes from one Collection query that the application answers from its own
-// memory. The subtree is trusted only where it can vouch for itself: an element's children are
-// taken from it only when exactly as many elements name it as their parent as it says it has
-// children; anything else is read the slow way.
+// memory. The subtree's structure is trusted only when it vouches for itself: the elements'
+// child counts must account for exactly the elements listed (see rebuild). Elements' "Parent"
+// properties are not used for it: GTK was seen naming parents that do not list the child.
 
 #include <climits>
 #include <map>
@@ -34,6 +34,43 @@ bool isTextBoxRole(AtspiRole role) {
 bool unsupported(const std::string& error) {
   return error == DBUS_ERROR_UNKNOWN_METHOD || error == DBUS_ERROR_UNKNOWN_INTERFACE ||
          error == "org.freedesktop.DBus.Error.UnknownObject";
+}
+
+// Rebuilds the subtree from the canonical order, which lists every element right after its parent
+// and before its next sibling, and from each element's child count. The application walks its
+// children exactly as a request-by-request walk would, so the rebuilt tree is that walk's tree;
+// when the counts do not add up to the elements listed, it is not and nothing is returned.
+std::optional<std::vector<Element>> rebuild(const AtspiElement& root, int64_t expected,
+                                            const std::vector<Element>& all) {
+  struct Open {
+    const AtspiElement* node;
+    int64_t remaining;
+    std::vector<Element> children;
+  };
+  std::vector<Open> open{{&root, expected, {}}};
+  std::vector<Element> rootChildren;
+  auto close = [&] {
+    Open done = std::move(open.back());
+    open.pop_back();
+    if (done.node == &root) {
+      rootChildren = std::move(done.children);
+    } else {
+      done.node->snapshot.children = std::move(done.children);
+    }
+  };
+  for (const Element& item : all) {
+    while (!open.empty() && open.back().remaining == 0) close();
+    const AtspiElement& at = *atspiElement(item);
+    const auto& properties = at.snapshot.properties;
+    auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
+    if (open.empty() || !properties || count == properties->numbers.end() || count->second < 0) return std::nullopt;
+    open.back().children.push_back(item);
+    --open.back().remaining;
+    open.push_back({&at, count->second, {}});
+  }
+  while (!open.empty() && open.back().remaining == 0) close();
+  if (!open.empty()) return std::nullopt;
+  return rootChildren;
 }
 
 }  // namespace
@@ -135,29 +172,13 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
   }
   readBatch(all);
 
-  // Canonical order lists siblings in their order, so grouping by parent keeps it.
-  std::map<std::string, std::vector<Element>> byParent;
-  for (const Element& item : all) {
-    const Snapshot& s = atspiElement(item)->snapshot;
-    if (!s.properties) continue;
-    auto parent = s.properties->objectPaths.find("Parent");
-    if (parent != s.properties->objectPaths.end()) byParent[parent->second].push_back(item);
+  std::optional<std::vector<Element>> mine = rebuild(element, expected, all);
+  if (!mine) {
+    // The application changed the tree while it was read, or left some children out: nothing of
+    // the batch vouches for any structure.
+    for (const Element& item : all) atspiElement(item)->snapshot.children.reset();
   }
-  for (const Element& item : all) {
-    const AtspiElement& at = *atspiElement(item);
-    Snapshot& s = at.snapshot;
-    if (!s.properties) continue;
-    auto claimed = s.properties->numbers.find("ChildCount");
-    if (claimed == s.properties->numbers.end()) continue;
-    auto kids = byParent.find(at.path());
-    size_t have = kids == byParent.end() ? 0 : kids->second.size();
-    if (static_cast<int64_t>(have) == claimed->second) {
-      s.children = have == 0 ? std::vector<Element>{} : kids->second;
-    }
-  }
-  auto mine = byParent.find(element.path());
-  if (mine == byParent.end() || static_cast<int64_t>(mine->second.size()) != expected) return std::nullopt;
-  return mine->second;
+  return mine;
 }
 
 }  // namespace zandrel::linux_x11
