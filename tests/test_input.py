@@ -129,6 +129,20 @@ class Input(unittest.TestCase):
         self.desk.result("type_text", text="!", guardPid=app.pid + 100000)
         self.assertEqual(self.submit(app), "kept!")
 
+    def test_typing_does_not_depend_on_the_keyboard_layout(self):
+        # German moves y, z and the punctuation and puts @ on a third level; Russian has no Latin
+        # letters at all. The characters still arrive as sent.
+        text = "Zwölf Boxkämpfer jagen Viktor: y=z @ {x} | € ß, Привет!"
+        try:
+            for layout in ("de", "ru"):
+                with self.subTest(layout=layout):
+                    subprocess.run(["setxkbmap", layout], check=True)
+                    app = self.entry()
+                    self.desk.result("type_text", text=text)
+                    self.assertEqual(self.submit(app), text)
+        finally:
+            subprocess.run(["setxkbmap", "us"], check=True)
+
     def test_typing_stops_when_another_window_comes_forward(self):
         other = self.start("zenity", "--entry", "--title=Other", "--text=Elsewhere")
         target = self.entry()

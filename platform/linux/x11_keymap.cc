@@ -49,6 +49,7 @@ const X11Keymap::Mapping* X11Keymap::layout(xcb_connection_t* c) {
   if (!layout_ || !layout_->reply || now - layoutReadMs_ > kLayoutFreshMs) {
     layout_ = std::make_unique<Mapping>(readMapping(c));
     layoutReadMs_ = now;
+    if (layout_->reply && (!searched_ || !sparesIntact(*layout_))) takeSpares(*layout_);
   }
   return layout_->reply ? layout_.get() : nullptr;
 }
@@ -64,11 +65,11 @@ bool X11Keymap::isSpare(uint8_t keycode) const {
   return std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.keycode == keycode; });
 }
 
-void X11Keymap::findSpares(xcb_connection_t* c) {
-  if (searched_) return;
-  Mapping mapping = readMapping(c);
-  if (!mapping.reply) return;
+// A keycode the layout leaves without any symbol is spare. Keycodes lent before belonged to a
+// layout that has since been replaced whole, so nothing of them is given back.
+void X11Keymap::takeSpares(const Mapping& mapping) {
   searched_ = true;
+  spares_.clear();
   for (int i = 0; i < mapping.count; ++i) {
     const xcb_keysym_t* syms = mapping.keysyms() + i * mapping.perKeycode();
     if (std::all_of(syms, syms + mapping.perKeycode(), [](xcb_keysym_t s) { return s == 0; })) {
@@ -77,9 +78,23 @@ void X11Keymap::findSpares(xcb_connection_t* c) {
   }
 }
 
+// Whether the spare keycodes still hold what this backend left on them. When another program (a
+// layout switch) has changed them, they are spare no more.
+bool X11Keymap::sparesIntact(const Mapping& mapping) const {
+  for (const Spare& spare : spares_) {
+    int index = spare.keycode - mapping.firstKeycode;
+    if (index < 0 || index >= mapping.count) return false;
+    const xcb_keysym_t* syms = mapping.keysyms() + index * mapping.perKeycode();
+    if (spare.syms[0] != 0 ? syms[0] != spare.syms[0]
+                           : !std::all_of(syms, syms + mapping.perKeycode(), [](xcb_keysym_t s) { return s == 0; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The core mapping lists group 1's two levels first, then group 2's.
 std::optional<X11Keymap::LayoutKey> X11Keymap::inLayout(xcb_connection_t* c, Keysym sym, int group) {
-  findSpares(c);
   if (group < 0 || group > 1) return std::nullopt;
   const Mapping* found = layout(c);
   if (!found || found->perKeycode() < 2 * group + 2) return std::nullopt;
@@ -109,7 +124,7 @@ uint8_t X11Keymap::keycodeFor(xcb_connection_t* c, Keysym sym, int group, const 
 
 std::optional<X11Keymap::LayoutKey> X11Keymap::lend(xcb_connection_t* c, Keysym sym, const std::set<uint8_t>& busy,
                                                     bool withShift) {
-  findSpares(c);
+  if (!layout(c)) return std::nullopt;
   for (Spare& spare : spares_) {
     if (spare.syms[0] == sym && (withShift || spare.syms[1] == 0)) {
       spare.lastUse[0] = ++uses_;

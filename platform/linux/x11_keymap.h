@@ -72,7 +72,8 @@ private:
   // a layout switched in the middle of a word is rare enough to be seen a few characters late.
   const Mapping* layout(xcb_connection_t* c);
   bool isSpare(uint8_t keycode) const;
-  void findSpares(xcb_connection_t* c);
+  void takeSpares(const Mapping& mapping);
+  bool sparesIntact(const Mapping& mapping) const;
   bool map(xcb_connection_t* c, uint8_t keycode, Keysym plain, Keysym shifted);
 
   Clock& clock_;
