@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
 
@@ -10,6 +11,7 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  ScreenCapture& capture;
 };
 
 }  // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "desk/frame/target_error.h"
 #include "desk/screen/mapping.h"
+#include "desk/screen/screenshot.h"
+#include "desk/screen/zoom.h"
 
 namespace zandrel {
 
@@ -15,6 +17,8 @@ Json screenSizeTool(DeskState&, Platform& platform, const Json&) { return screen
 constexpr Tool kTools[] = {
     {"ping", ping},
     {"screen_size", screenSizeTool},
+    {"screenshot", screenshot},
+    {"zoom", zoom},
 };
 
 }  // namespace

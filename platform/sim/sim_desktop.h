@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_capture.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 
@@ -10,7 +11,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays} {}
+  SimDesktop() : platform_{clock, displays, capture} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -18,6 +19,7 @@ public:
 
   SimClock clock;
   SimDisplays displays;
+  SimCapture capture{displays};
 
 private:
   Platform platform_;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/sim/sim_displays.h"
+
+namespace zandrel::sim {
+
+// A screen whose pictures are made of known colours, so that tests can check scaling and cropping
+// by pixels. The displays show the desktop colour with the painted areas on top; whatever no
+// display covers is black, as on a real screen.
+class SimCapture : public ScreenCapture {
+public:
+  // A colour for the point at the centre of a pixel, as 0xRRGGBB.
+  using Pattern = std::function<uint32_t(Point)>;
+
+  static constexpr uint32_t kDesktopColour = 0x336699;
+
+  explicit SimCapture(SimDisplays& displays) : displays_(displays) {}
+
+  std::optional<PixelBuffer> region(Rect region) override;
+  std::optional<PixelBuffer> window(uint32_t window, Rect frame) override;
+
+  // Test controls.
+  // Pixels per screen point, the same on every display.
+  double pixelsPerPoint = 1;
+  // When set, every capture returns nothing, as when the platform does not permit capture.
+  bool refuse = false;
+  // Paints an area of the screen (screen points), on top of what was painted before.
+  void paint(Rect area, uint32_t rgb);
+  void paint(Rect area, Pattern pattern);
+  // Gives a window its own picture: one colour. Windows without one cannot be captured.
+  void setWindowColour(uint32_t window, uint32_t rgb) { windowColours_[window] = rgb; }
+  void forgetWindow(uint32_t window) { windowColours_.erase(window); }
+
+  // Every capture asked for, in order.
+  std::vector<Rect> regionRequests;
+  std::vector<std::pair<uint32_t, Rect>> windowRequests;
+
+private:
+  struct Layer {
+    Rect area;
+    Pattern pattern;
+  };
+  void fill(PixelBuffer& picture, double originX, double originY, Rect area, const Pattern& pattern) const;
+
+  SimDisplays& displays_;
+  std::vector<Layer> layers_;
+  std::map<uint32_t, uint32_t> windowColours_;
+};
+
+}  // namespace zandrel::sim
