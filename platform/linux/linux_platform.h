@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/x11_capture.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/platform.h"
@@ -10,7 +11,7 @@ namespace zandrel::linux_x11 {
 // The real desktop: X11 for the screen, windows and input.
 class LinuxDesktop {
 public:
-  LinuxDesktop() : displays_(x_), platform_{clock_, displays_} {}
+  LinuxDesktop() : displays_(x_), capture_(x_), platform_{clock_, displays_, capture_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -20,6 +21,7 @@ private:
   X11Connection x_;
   LinuxClock clock_;
   X11Displays displays_;
+  X11Capture capture_;
   Platform platform_;
 };
 
