@@ -17,5 +17,5 @@ int main() {
   linux_x11::LinuxDesktop desktop;
   FdSink out(1);
   jsonLine(out, Json{{"ready", true}});
-  return serve(state, desktop.platform(), stdin, out);
+  return serve(state, desktop.platform(), 0, out);
 }

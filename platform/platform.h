@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/accessibility.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
+#include "platform/windows.h"
+#include "platform/workspace.h"
 
 namespace zandrel {
 
@@ -12,6 +15,9 @@ struct Platform {
   Clock& clock;
   Displays& displays;
   ScreenCapture& capture;
+  WindowList& windows;
+  Accessibility& accessibility;
+  Workspace& workspace;
 };
 
 }  // namespace zandrel

@@ -112,10 +112,11 @@ TEST_F(CaptureTest, ThePicturesShowTheScreenScaledByAveraging) {
 
 TEST_F(CaptureTest, JpegQualityFollowsTheView) {
   desktop.displays.add({0, 0, 800, 600});
-  desktop.capture.setWindowColour(7, 0x00ff00);
+  uint32_t id = desktop.windows.open(42, "Editor", "notes.txt", {10, 10, 300, 200});
+  desktop.capture.setWindowColour(id, 0x00ff00);
   EXPECT_EQ(firstQuantiser(unbase64(shot()["image"])), 9);  // quality 72
   EXPECT_EQ(firstQuantiser(unbase64(shot({{"all", true}})["image"])), 9);
-  Json window = capture(state, platform, {10, 10, 300, 200}, 7, 1600, 1200, "window", -1, 1);
+  Json window = capture(state, platform, {10, 10, 300, 200}, id, 1600, 1200, "window", -1, 1);
   EXPECT_EQ(firstQuantiser(unbase64(window["image"])), 5);  // quality 85
   EXPECT_TRUE(near(resultImage(window).at(150, 100), 0x00ff00, 8));
   Json zoomed = capture(state, platform, {10, 10, 300, 200}, std::nullopt, 1600, 1200, "zoom", -1, 1);

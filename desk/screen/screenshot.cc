@@ -7,6 +7,8 @@
 #include "desk/frame/target_error.h"
 #include "desk/screen/capture.h"
 #include "desk/screen/mapping.h"
+#include "desk/windows/window_list.h"
+#include "desk/windows/window_match.h"
 
 namespace zandrel {
 
@@ -64,10 +66,20 @@ Json allShot(DeskState& state, Platform& platform, const Json& args, const std::
   return result;
 }
 
+// One window alone. Only "title" and "handle" name it here; without them it is the front window.
+Json windowShot(DeskState& state, Platform& platform, const Json& args, const std::vector<Display>& shown) {
+  WindowInfo window = has(args, "title") || has(args, "handle") ? findWindow(platform, args) : frontWindow(platform);
+  double maxW = num(args, "maxWidth", 1600);
+  double maxH = num(args, "maxHeight", 1200);
+  return capture(state, platform, window.bounds, window.id, maxW, maxH, "window", -1,
+                 static_cast<int64_t>(shown.size()));
+}
+
 }  // namespace
 
 Json screenshot(DeskState& state, Platform& platform, const Json& args) {
   std::vector<Display> shown = displayList(platform);
+  if (flag(args, "window", false)) return windowShot(state, platform, args, shown);
   if (has(args, "display")) return displayShot(state, platform, args, shown, whole(args, "display"));
   if (shown.size() >= 2 || flag(args, "all", false)) return allShot(state, platform, args, shown);
   uint32_t main = platform.displays.mainDisplayId();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/frame/target_error.h"
+#include "desk/screen/mapping.h"
 #include "desk/screen/screen_test_scene.h"
 #include "desk/screen/test_images.h"
 
@@ -121,6 +122,60 @@ TEST_F(ScreenshotTest, TheMainDisplayWhenThereIsOnlyOne) {
   EXPECT_EQ(result["display"], 0);
   EXPECT_EQ(result["displays"], 1);
   EXPECT_EQ(desktop.capture.regionRequests.back(), (Rect{1920, 0, 800, 600}));
+}
+
+struct WindowShotTest : ScreenshotTest {
+  // Two apps: an editor window partly covered by a terminal in front, which has the focus.
+  WindowShotTest() {
+    desktop.displays.add({0, 0, 1920, 1080});
+    desktop.apps.add(10, "Editor");
+    desktop.apps.add(20, "Terminal");
+    editor = desktop.apps.openWindow(10, "notes.txt", {100, 100, 2000, 1000})->window;
+    terminal = desktop.apps.openWindow(20, "bash", {600, 300, 800, 500})->window;
+    desktop.apps.setFront(20);
+    desktop.capture.setWindowColour(editor, 0x20a020);
+    desktop.capture.setWindowColour(terminal, 0x202020);
+  }
+  uint32_t editor = 0;
+  uint32_t terminal = 0;
+};
+
+TEST_F(WindowShotTest, TheWindowAloneWithItsOwnLimitsAndQuality) {
+  Json result = shot({{"window", true}, {"title", "notes"}});
+  EXPECT_EQ(desktop.capture.windowRequests.back(), std::pair(editor, Rect{100, 100, 2000, 1000}));
+  EXPECT_EQ(result["view"], "window");
+  EXPECT_EQ(result["display"], -1);
+  EXPECT_EQ(result["displays"], 1);
+  EXPECT_FALSE(result.contains("layout"));
+  // 2000 × 1000 points into 1600 × 1200.
+  EXPECT_EQ(std::pair(result["width"].get<int>(), result["height"].get<int>()), std::pair(1600, 800));
+  EXPECT_EQ(result["sharpness"], "80% of native");
+  EXPECT_EQ(firstQuantiser(unbase64(result["image"])), 5);
+  // The terminal in front does not show: the picture is the editor's own.
+  Decoded delivered = resultImage(result);
+  EXPECT_TRUE(near(delivered.at(600, 300), 0x20a020, 12)) << std::hex << delivered.at(600, 300);
+  // Coordinates now refer to the window's picture.
+  EXPECT_EQ(toImage(state, platform, {100, 100}), (ImagePoint{0, 0}));
+  EXPECT_EQ(toImage(state, platform, {2100, 1100}), (ImagePoint{1600, 800}));
+}
+
+TEST_F(WindowShotTest, WithoutTitleOrHandleTheFrontWindowIsTaken) {
+  shot({{"window", "1"}, {"app", "Editor"}, {"name", "notes"}, {"maxWidth", 400}});
+  EXPECT_EQ(desktop.capture.windowRequests.back().first, terminal);
+  shot({{"window", true}, {"handle", editor}});
+  EXPECT_EQ(desktop.capture.windowRequests.back().first, editor);
+  EXPECT_EQ(desktop.capture.regionRequests.size(), 0u);
+}
+
+TEST_F(WindowShotTest, WindowErrorsPassThrough) {
+  EXPECT_EQ(errorOf({{"window", true}, {"handle", 999}}),
+            "Window 999 is not open any more (or is hidden). Call list_windows for the current ones.");
+  EXPECT_EQ(errorOf({{"window", true}, {"title", "spreadsheet"}}),
+            "No open window matches \"spreadsheet\". Open windows: Terminal: bash, Editor: notes.txt");
+  desktop.apps.closeWindow(editor);
+  desktop.apps.closeWindow(terminal);
+  EXPECT_EQ(errorOf({{"window", true}}), "No window is open");
+  EXPECT_FALSE(state.haveShot);
 }
 
 }  // namespace

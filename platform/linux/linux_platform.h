@@ -1,17 +1,22 @@
 #pragma once
 
+#include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/linux_clock.h"
 #include "platform/linux/x11_capture.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_windows.h"
+#include "platform/linux/x11_workspace.h"
 #include "platform/platform.h"
 
 namespace zandrel::linux_x11 {
 
-// The real desktop: X11 for the screen, windows and input.
+// The real desktop: X11 for the screen, windows and input; AT-SPI2 for accessibility.
 class LinuxDesktop {
 public:
-  LinuxDesktop() : displays_(x_), capture_(x_), platform_{clock_, displays_, capture_} {}
+  LinuxDesktop()
+      : displays_(x_), capture_(x_), windows_(x_), workspace_(x_),
+        platform_{clock_, displays_, capture_, windows_, accessibility_, workspace_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -22,6 +27,9 @@ private:
   LinuxClock clock_;
   X11Displays displays_;
   X11Capture capture_;
+  X11Windows windows_;
+  X11Workspace workspace_;
+  AtspiAccessibility accessibility_;
   Platform platform_;
 };
 

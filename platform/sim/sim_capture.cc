@@ -50,30 +50,43 @@ std::optional<PixelBuffer> SimCapture::region(Rect region) {
   int32_t left = pixelEdge(region.x, d);
   int32_t top = pixelEdge(region.y, d);
   PixelBuffer picture(pixelEdge(region.maxX(), d) - left, pixelEdge(region.maxY(), d) - top);
-  const Pattern desktop = [](Point) { return kDesktopColour; };
   std::vector<Display> shown = displays_.activeDisplays();
-  for (const Display& display : shown) fill(picture, left, top, display.bounds, desktop);
-  // Paint shows only where a display is.
-  for (const Layer& layer : layers_) {
-    for (const Display& display : shown) {
-      const Rect& b = display.bounds;
-      double x0 = std::max(layer.area.x, b.x), y0 = std::max(layer.area.y, b.y);
-      double x1 = std::min(layer.area.maxX(), b.maxX()), y1 = std::min(layer.area.maxY(), b.maxY());
-      if (x1 > x0 && y1 > y0) fill(picture, left, top, {x0, y0, x1 - x0, y1 - y0}, layer.pattern);
-    }
+  fillOnDisplays(picture, left, top, {-1e9, -1e9, 2e9, 2e9}, [](Point) { return kDesktopColour; }, shown);
+  for (const Layer& layer : layers_) fillOnDisplays(picture, left, top, layer.area, layer.pattern, shown);
+  for (auto it = windows_.entries.rbegin(); it != windows_.entries.rend(); ++it) {
+    if (!it->bounds || !it->number) continue;
+    uint32_t rgb = colourOf(static_cast<uint32_t>(*it->number));
+    fillOnDisplays(picture, left, top, *it->bounds, [rgb](Point) { return rgb; }, shown);
   }
   return picture;
 }
 
+// Paint and windows show only where a display is.
+void SimCapture::fillOnDisplays(PixelBuffer& picture, double originX, double originY, Rect area,
+                                const Pattern& pattern, const std::vector<Display>& shown) const {
+  for (const Display& display : shown) {
+    const Rect& b = display.bounds;
+    double x0 = std::max(area.x, b.x), y0 = std::max(area.y, b.y);
+    double x1 = std::min(area.maxX(), b.maxX()), y1 = std::min(area.maxY(), b.maxY());
+    if (x1 > x0 && y1 > y0) fill(picture, originX, originY, {x0, y0, x1 - x0, y1 - y0}, pattern);
+  }
+}
+
+uint32_t SimCapture::colourOf(uint32_t window) const {
+  auto it = windowColours_.find(window);
+  return it == windowColours_.end() ? kWindowColour : it->second;
+}
+
 std::optional<PixelBuffer> SimCapture::window(uint32_t window, Rect frame) {
   windowRequests.emplace_back(window, frame);
-  auto known = windowColours_.find(window);
-  if (refuse || known == windowColours_.end()) return std::nullopt;
+  // Like a real window server, only windows that are there have a picture.
+  if (refuse || !windows_.find(window)) return std::nullopt;
+  uint32_t rgb = colourOf(window);
   double d = pixelsPerPoint;
   PixelBuffer picture(pixelEdge(frame.maxX(), d) - pixelEdge(frame.x, d),
                       pixelEdge(frame.maxY(), d) - pixelEdge(frame.y, d));
   for (int32_t y = 0; y < picture.height(); ++y) {
-    for (int32_t x = 0; x < picture.width(); ++x) put(picture, x, y, known->second);
+    for (int32_t x = 0; x < picture.width(); ++x) put(picture, x, y, rgb);
   }
   return picture;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_capture.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
 
@@ -11,7 +14,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays, capture} {}
+  SimDesktop() : platform_{clock, displays, capture, windows, accessibility, apps} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -19,7 +22,10 @@ public:
 
   SimClock clock;
   SimDisplays displays;
-  SimCapture capture{displays};
+  SimWindows windows;
+  SimApps apps{clock, windows};
+  SimAccessibility accessibility{clock, apps, windows};
+  SimCapture capture{displays, windows};
 
 private:
   Platform platform_;
