@@ -131,7 +131,9 @@ void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data, data + size);
   uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
-  putBig32(out, static_cast<uint32_t>(crc32_z(crc, data, size)));
+  // zlib reads a null buffer as a request for the initial value, so an empty chunk adds nothing.
+  if (size > 0) crc = crc32_z(crc, data, size);
+  putBig32(out, static_cast<uint32_t>(crc));
 }
 
 std::vector<uint8_t> assemble(const PixelBuffer& image, const std::vector<Band>& bands) {
