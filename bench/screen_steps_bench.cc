@@ -84,7 +84,7 @@ void BM_Jpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg)->Arg(72)->Arg(85)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ours: filter, zlib strategy (0 default, 3 run-length) and bands (0 = one per processor).
+// Ours: filter (3 = by content), zlib strategy (0 default, 3 run-length) and bands (0 = one per processor).
 void BM_Png(benchmark::State& state) {
   PngSettings settings;
   settings.filter = static_cast<PngSettings::Filter>(state.range(0));
@@ -96,7 +96,9 @@ void BM_Png(benchmark::State& state) {
 }
 BENCHMARK(BM_Png)
     ->ArgNames({"filter", "strategy", "bands"})
-    ->Args({1, 3, 0})  // the default
+    ->Args({3, 0, 0})  // the default: chosen by content, one band per processor
+    ->Args({3, 0, 1})
+    ->Args({1, 3, 0})
     ->Args({0, 0, 1})
     ->Args({1, 0, 1})
     ->Args({2, 0, 1})

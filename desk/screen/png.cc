@@ -79,13 +79,34 @@ private:
   bool haveAbove_ = false;
 };
 
+// Whether most pixels of the band repeat their left neighbour, judged from every eighth row.
+bool mostlyFlat(const PixelBuffer& image, int32_t firstRow, int32_t endRow) {
+  size_t same = 0, all = 0;
+  for (int32_t y = firstRow; y < endRow; y += 8) {
+    const uint8_t* row = image.row(y);
+    for (int32_t x = 1; x < image.width(); ++x) {
+      const uint8_t* p = row + 4 * static_cast<size_t>(x);
+      same += p[0] == p[-4] && p[1] == p[-3] && p[2] == p[-2];
+    }
+    all += static_cast<size_t>(image.width() - 1);
+  }
+  return same * 2 >= all;
+}
+
 bool deflateBand(const PixelBuffer& image, const PngSettings& settings, Band& band) {
-  RowFilter filter(image, settings.filter);
+  PngSettings::Filter filterKind = settings.filter;
+  int strategy = settings.strategy;
+  if (filterKind == PngSettings::Filter::byContent) {
+    bool flat = mostlyFlat(image, band.firstRow, band.endRow);
+    filterKind = flat ? PngSettings::Filter::none : PngSettings::Filter::sub;
+    strategy = flat ? Z_DEFAULT_STRATEGY : Z_RLE;
+  }
+  RowFilter filter(image, filterKind);
   size_t lineBytes = filter.lineBytes();
   size_t rawBytes = lineBytes * static_cast<size_t>(band.endRow - band.firstRow);
   std::unique_ptr<uint8_t[]> lines(new uint8_t[lineBytes * kRowsPerStep]);
   z_stream z{};
-  if (deflateInit2(&z, settings.level, Z_DEFLATED, -15, 8, settings.strategy) != Z_OK) return false;
+  if (deflateInit2(&z, settings.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
   std::unique_ptr<z_stream, int (*)(z_stream*)> stream(&z, deflateEnd);
   // Room for the worst case, left untouched where the compressed data does not reach.
   size_t capacity = deflateBound(&z, rawBytes) + 16;

@@ -57,7 +57,7 @@ PixelBuffer gradient(int32_t width, int32_t height) {
 TEST(Png, EveryFilterStrategyAndBandingDecodesToTheSamePixels) {
   PixelBuffer picture = gradient(301, 517);
   using Filter = PngSettings::Filter;
-  for (Filter filter : {Filter::none, Filter::sub, Filter::up}) {
+  for (Filter filter : {Filter::none, Filter::sub, Filter::up, Filter::byContent}) {
     for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE}) {
       for (int bands : {1, 3, 8}) {
         PngSettings settings{filter, strategy, 1, bands};
