@@ -115,9 +115,9 @@ def report(scene, args):
             # Rounds of one run each, so that every contender meets the machine's load alike; the
             # peers are slow, so they run in every third round only.
             desk_times, peer_times = [], {name: [] for name in peers}
-            for round in range(args.count):
+            for turn in range(args.count):
                 desk_times.append(timed(shots.shot))
-                if round % 3 == 0:
+                if turn % 3 == 0:
                     for name, run in peers.items():
                         peer_times[name].append(timed(run))
             zoom = statistics.median(shots.zoom() for _ in range(args.count))
@@ -146,7 +146,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--steps-bench", required=True)
     parser.add_argument("--count", type=int, default=30)
-        args = parser.parse_args()
+    args = parser.parse_args()
     report("apps on a black desktop", args)
     set_wallpaper()
     report("apps on a photograph-like wallpaper", args)
