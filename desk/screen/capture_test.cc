@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 
 #include "desk/frame/target_error.h"
 #include "desk/screen/mapping.h"
@@ -164,9 +163,7 @@ TEST_F(CaptureTest, TheOcrCopyIsTheUsersAloneUnderAFreshName) {
   Json second = shot();
   std::filesystem::path path = first["ocrFile"].get<std::string>();
   EXPECT_EQ(path.parent_path(), tmp);
-  EXPECT_TRUE(std::regex_match(path.filename().string(),
-                               std::regex("zandrel-ocr-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.png")))
-      << path;
+  EXPECT_TRUE(isOcrCopyName(path.filename().string())) << path;
   EXPECT_NE(first["ocrFile"], second["ocrFile"]);
   struct stat info {};
   ASSERT_EQ(lstat(path.c_str(), &info), 0);

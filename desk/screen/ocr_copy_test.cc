@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "desk/screen/screen_test_scene.h"
 
@@ -37,7 +36,8 @@ TEST_F(OcrCopyTest, TheTemporaryDirectoryIsTmpdirElseTheRuntimeDirectoryElseTmp)
 TEST_F(OcrCopyTest, UuidsAreFreshAndUpperCase) {
   std::string a = newUuid(), b = newUuid();
   EXPECT_NE(a, b);
-  EXPECT_TRUE(std::regex_match(a, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"))) << a;
+  EXPECT_TRUE(isUpperUuid(a)) << a;
+  EXPECT_FALSE(isUpperUuid("0a1b2c3d-0000-4000-8000-000000000000"));  // lower case is not it
 }
 
 TEST_F(OcrCopyTest, NeverWritesThroughAnExistingFileOrLink) {
