@@ -81,6 +81,16 @@ def set_background():
         raise RuntimeError("could not set the root window's background")
 
 
+def half_away(value):
+    return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
+
+
+def first_quantiser(jpeg):
+    """The first entry of the first quantisation table: 9 at quality 72, 5 at quality 85."""
+    at = jpeg.index(b"\xff\xdb")
+    return jpeg[at + 5]
+
+
 def temporary_directory():
     for name in ("TMPDIR", "XDG_RUNTIME_DIR"):
         value = os.environ.get(name, "")
@@ -205,6 +215,52 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(copy.size, (120, 90))
             self.assertEqual(list(copy.getdata()), list(reference.crop((1500, 850, 1620, 940)).getdata()))
             self.assertEqual(second["ocrScale"], 1.0)
+
+            # Rectangles going out are in the zoomed image too: the window list places a window
+            # relative to the second zoom's corner.
+            windows = desk.result("list_windows")["windows"]
+            factory = next(w for w in windows if "widget" in w["title"].lower())
+            desk.result("focus_window", handle=factory["handle"])
+            frame = desk.result("front_window")
+            first_w, first_h = 300 * 1920 / 1365, 200 * 1080 / 768  # the first zoom's region
+            corner_x, corner_y = 1400 + first_w * 100 / 422, 800 + first_h * 50 / 281
+            second_w, second_h = first_w * 220 / 422 - first_w * 100 / 422, first_h * 140 / 281 - first_h * 50 / 281
+            self.assertEqual(factory["x"], half_away((frame["x"] - corner_x) * 120 / second_w))
+            self.assertEqual(factory["y"], half_away((frame["y"] - corner_y) * 90 / second_h))
+
+    def test_a_window_screenshot_shows_the_window_not_what_covers_it(self):
+        with Desk() as desk:
+            windows = desk.result("list_windows")["windows"]
+            factory = next(w["handle"] for w in windows if "widget" in w["title"].lower())
+            dialog = next(w["handle"] for w in windows if w["title"] == "Information")
+            desk.result("focus_window", handle=factory)
+            frame = desk.result("front_window")
+            self.assertEqual(frame["handle"], factory)
+            x, y, w, h = frame["x"], frame["y"], frame["w"], frame["h"]
+            uncovered = root_picture().crop((x, y, x + w, y + h))
+
+            desk.result("focus_window", handle=dialog)
+            cover = desk.result("front_window")
+            cx, cy = cover["x"] - x, cover["y"] - y
+            covered_area = (cx, cy, cx + cover["w"], cy + cover["h"])
+            covered = root_picture().crop((x, y, x + w, y + h))
+            self.assertGreater(mean_difference(covered.crop(covered_area), uncovered.crop(covered_area)), 10,
+                               "the dialog does not cover the widget factory")
+
+            result = self.shot(desk, window=True, handle=factory)
+            self.assertEqual((result["view"], result["display"], result["displays"]), ("window", -1, 1))
+            self.assertEqual((result["width"], result["height"], result["sharpness"]), (w, h, "native"))
+            self.assertEqual(first_quantiser(base64.b64decode(result["image"])), 5)
+            copy = self.ocr_copy(result).convert("RGB")
+            self.assertEqual(copy.size, (w, h))
+            self.assertLess(mean_difference(copy.crop(covered_area), uncovered.crop(covered_area)), 1.0)
+            self.assertLess(differing_fraction(copy, uncovered), 0.01)  # the factory's spinners turn
+            self.assertLess(looks_like(delivered(result), uncovered), 4.0)
+
+            # Without "title" or "handle" the front window is taken, whatever "app" says.
+            front = self.shot(desk, window=True, app="gtk3-widget-factory", maxWidth=100)
+            self.assertEqual(front["width"], 100)
+            self.assertEqual(front["ocrScale"], 100 / cover["w"])
 
 
 if __name__ == "__main__":
