@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility.h"
+#include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/events.h"
@@ -14,6 +15,7 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  ScreenCapture& capture;
   WindowList& windows;
   Accessibility& accessibility;
   Workspace& workspace;

@@ -5,6 +5,8 @@
 #include "desk/frame/target_error.h"
 #include "desk/input/input_tools.h"
 #include "desk/screen/mapping.h"
+#include "desk/screen/screenshot.h"
+#include "desk/screen/zoom.h"
 #include "desk/windows/window_focus.h"
 #include "desk/windows/window_list.h"
 
@@ -40,6 +42,8 @@ Json focusWindowTool(DeskState& state, Platform& platform, const Json& args) {
 constexpr Tool kTools[] = {
     {"ping", ping},
     {"screen_size", screenSizeTool},
+    {"screenshot", screenshot},
+    {"zoom", zoom},
     {"cursor_position", cursorPositionTool},
     {"move", moveTool},
     {"click", clickTool},

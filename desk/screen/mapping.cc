@@ -71,16 +71,18 @@ Json imageRect(DeskState& state, Platform& platform, Rect rect) {
 
 std::vector<uint32_t> displays(Platform& platform) {
   std::vector<uint32_t> ids;
-  for (const Display& display : platform.displays.activeDisplays()) {
-    if (ids.size() == kMaxDisplays) break;
-    ids.push_back(display.id);
-  }
+  for (const Display& display : displayList(platform)) ids.push_back(display.id);
   return ids;
 }
 
-Json screenSize(Platform& platform) {
+std::vector<Display> displayList(Platform& platform) {
   std::vector<Display> active = platform.displays.activeDisplays();
   if (active.size() > kMaxDisplays) active.resize(kMaxDisplays);
+  return active;
+}
+
+Json screenSize(Platform& platform) {
+  std::vector<Display> active = displayList(platform);
   uint32_t main = platform.displays.mainDisplayId();
   Json list = Json::array();
   for (size_t i = 0; i < active.size(); ++i) {

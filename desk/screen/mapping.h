@@ -36,6 +36,9 @@ Json imageRect(DeskState& state, Platform& platform, Rect rect);
 // Ids of the active displays, at most 16; a display's position here is its index in the protocol.
 std::vector<uint32_t> displays(Platform& platform);
 
+// The same displays with their bounds, from one reading of the platform.
+std::vector<Display> displayList(Platform& platform);
+
 // The "screen_size" result: main display size and every display, in whole screen points.
 Json screenSize(Platform& platform);
 

@@ -3,6 +3,7 @@
 #include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/linux_app_names.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/x11_capture.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_input.h"
@@ -17,9 +18,9 @@ namespace zandrel::linux_x11 {
 class LinuxDesktop {
 public:
   LinuxDesktop()
-      : displays_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
+      : displays_(x_), capture_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
         accessibility_(ewmh_, windows_, clock_), input_(x_, clock_),
-        platform_{clock_, displays_, windows_, accessibility_, workspace_, input_} {}
+        platform_{clock_, displays_, capture_, windows_, accessibility_, workspace_, input_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -31,6 +32,7 @@ private:
   X11Connection x_;
   LinuxClock clock_;
   X11Displays displays_;
+  X11Capture capture_;
   Ewmh ewmh_;
   AppNames names_;
   X11Windows windows_;

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_apps.h"
+#include "platform/sim/sim_capture.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_events.h"
@@ -15,7 +16,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays, windows, accessibility, apps, events} {}
+  SimDesktop() : platform_{clock, displays, capture, windows, accessibility, apps, events} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -28,6 +29,7 @@ public:
   SimAccessibility accessibility{clock, apps, windows};
   SimEvents events{clock};
   SimKeyboard keyboard{events, apps, accessibility};
+  SimCapture capture{displays, windows};
 
 private:
   Platform platform_;

@@ -1,0 +1,98 @@
+#include "desk/screen/capture.h"
+
+#include <cmath>
+#include <future>
+#include <span>
+
+#include "desk/frame/target_error.h"
+#include "desk/screen/base64.h"
+#include "desk/screen/image_scale.h"
+#include "desk/screen/jpeg.h"
+#include "desk/screen/ocr_copy.h"
+#include "desk/screen/png.h"
+
+namespace zandrel {
+
+namespace {
+
+const char* const kNothingThere = "Nothing to capture there";
+const char* const kCaptureRefused =
+    "Screen capture returned nothing. macOS needs Screen Recording permission for Zandrel Desktop: "
+    "System Settings → Privacy & Security → Screen Recording, then restart Zandrel Desktop.";
+const char* const kNotEncoded = "Could not encode the screenshot";
+
+// Three 4K displays side by side are about 25 million square points; a region far beyond any
+// screen would only be a black picture too large to hold.
+constexpr double kMaxArea = 67108864;
+
+void checkRegion(Rect region) {
+  if (!(region.width >= 2 && region.height >= 2)) throw TargetError(kNothingThere);
+  if (!(region.width * region.height <= kMaxArea)) {
+    throw TargetError("The region to capture is too large (" + std::to_string(static_cast<int64_t>(region.width)) +
+                      " by " + std::to_string(static_cast<int64_t>(region.height)) +
+                      " points); zoom into a smaller area");
+  }
+}
+
+// The scale that fits the region into the limits without enlarging. A limit that is not a number
+// limits nothing.
+double fitScale(Rect region, double maxW, double maxH) {
+  return std::fmin(std::fmin(maxW / region.width, maxH / region.height), 1.0);
+}
+
+std::optional<std::string> writeCopy(const PixelBuffer& picture) {
+  try {
+    std::optional<std::vector<uint8_t>> bytes = png(picture);
+    if (!bytes) return std::nullopt;
+    return writeOcrCopy(*bytes, temporaryDirectory());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string sharpness(double scale, double capturedWidth, double regionWidth) {
+  double d = scale * (capturedWidth / regionWidth);
+  if (d >= 0.99) return "native";
+  return std::to_string(static_cast<int64_t>(std::round(d * 100))) + "% of native";
+}
+
+}  // namespace
+
+Json capture(DeskState& state, Platform& platform, Rect region, std::optional<uint32_t> window, double maxW,
+             double maxH, const std::string& what, int64_t index, int64_t displayCount) {
+  checkRegion(region);
+  std::optional<PixelBuffer> picture = window ? platform.capture.window(*window, region) : platform.capture.region(region);
+  if (!picture || picture->width() < 2 || picture->height() < 2) throw TargetError(kCaptureRefused);
+
+  double s = fitScale(region, maxW, maxH);
+  Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
+
+  // The OCR copy is compressed and written while the delivered image is made; it is complete on
+  // disk before this returns or throws, so a copy made before a later failure stays.
+  std::future<std::optional<std::string>> ocrFile =
+      std::async(std::launch::async | std::launch::deferred, writeCopy, std::cref(*picture));
+  std::optional<PixelBuffer> small = scaled(*picture, output);
+  double quality = what == "display" || what == "all" ? 0.72 : 0.85;
+  std::optional<std::vector<uint8_t>> encoded = small ? jpeg(*small, quality) : std::nullopt;
+  std::string image = encoded ? base64(*encoded) : std::string();
+  std::optional<std::string> ocrPath = ocrFile.get();
+  if (!encoded) throw TargetError(kNotEncoded);
+
+  state.lastOrigin = region.origin();
+  state.lastRegion = {region.width, region.height};
+  state.lastImage = output;
+  state.haveShot = true;
+
+  return {{"image", std::move(image)},
+          {"mime", "image/jpeg"},
+          {"width", static_cast<int64_t>(output.width)},
+          {"height", static_cast<int64_t>(output.height)},
+          {"view", what},
+          {"display", index},
+          {"displays", displayCount},
+          {"sharpness", sharpness(s, picture->width(), region.width)},
+          {"ocrFile", ocrPath ? Json(*ocrPath) : Json(nullptr)},
+          {"ocrScale", output.width / picture->width()}};
+}
+
+}  // namespace zandrel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "desk/frame/json.h"
+#include "desk/frame/state.h"
+#include "platform/platform.h"
+
+namespace zandrel {
+
+// The "screenshot" tool: one window, a chosen display, all displays as one picture (with their
+// "layout" in it) or the main display, captured as the image result; throws TargetError.
+Json screenshot(DeskState& state, Platform& platform, const Json& args);
+
+}  // namespace zandrel

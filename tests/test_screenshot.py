@@ -1,0 +1,267 @@
+"""screenshot and zoom on a real X server, checked by pixels against a reference capture of the root
+window taken by ImageMagick.
+
+Runs inside tests/desktop (a private Xvfb of 1920 × 1080). The root window gets a background of
+coloured squares, so that every part of the screen has content whose place is known."""
+
+import base64
+import io
+import os
+import re
+import stat
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image, ImageChops, ImageDraw, ImageStat
+
+from deskclient import Desk
+
+OCR_NAME = re.compile(r"zandrel-ocr-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.png")
+BACKGROUND = (30, 60, 90)
+
+
+def root_picture():
+    """The whole screen as ImageMagick sees it."""
+    png = subprocess.run(["convert", "x:root", "png:-"], check=True, capture_output=True, timeout=30).stdout
+    return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+def delivered(result):
+    image = Image.open(io.BytesIO(base64.b64decode(result["image"], validate=True)))
+    return image.convert("RGB")
+
+
+def mean_difference(a, b):
+    return max(ImageStat.Stat(ImageChops.difference(a, b)).mean)
+
+
+def looks_like(image, reference):
+    """The mean difference, per channel, once both are shrunk four times, so that JPEG's noise at the
+    edges of the coloured squares averages out."""
+    small = (max(image.width // 4, 1), max(image.height // 4, 1))
+    return mean_difference(image.resize(small, Image.BOX), reference.resize(small, Image.BOX))
+
+
+def square_colour(x, y):
+    return ((x * 7) % 256, (y * 5) % 256, (x + y) % 256)
+
+
+def squares_in_place(test, image, scale, left=0, top=0):
+    """Checks the middle of the background squares below the apps' windows: each must be in the
+    picture where the scale puts it, in its own colour."""
+    for x in range(1440, 1920, 120):
+        for y in range(780, 1080, 60):
+            at = (round((x + 22.5 - left) * scale), round((y + 17.5 - top) * scale))
+            got = image.getpixel(at)
+            test.assertTrue(all(abs(a - b) <= 16 for a, b in zip(got, square_colour(x, y))),
+                            f"square ({x}, {y}) at {at} is {got}, not {square_colour(x, y)}")
+
+
+def differing_fraction(a, b):
+    """The fraction of pixels that differ at all."""
+    grey = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v else 0)
+    return ImageStat.Stat(grey).mean[0] / 255
+
+
+def xrandr(*args):
+    subprocess.run(["xrandr", *args], check=True, capture_output=True)
+
+
+def set_background():
+    pattern = Image.new("RGB", (1920, 1080), BACKGROUND)
+    draw = ImageDraw.Draw(pattern)
+    for x in range(0, 1920, 60):
+        for y in range(0, 1080, 60):
+            draw.rectangle([x + 5, y + 5, x + 40, y + 30], fill=square_colour(x, y))
+    with tempfile.NamedTemporaryFile(suffix=".png") as file:
+        pattern.save(file.name)
+        subprocess.run(["display", "-window", "root", file.name], capture_output=True, timeout=30)
+    if root_picture().getpixel((1919, 1079)) != BACKGROUND:
+        raise RuntimeError("could not set the root window's background")
+
+
+def half_away(value):
+    return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
+
+
+def first_quantiser(jpeg):
+    """The first entry of the first quantisation table: 9 at quality 72, 5 at quality 85."""
+    at = jpeg.index(b"\xff\xdb")
+    return jpeg[at + 5]
+
+
+def temporary_directory():
+    for name in ("TMPDIR", "XDG_RUNTIME_DIR"):
+        value = os.environ.get(name, "")
+        if value.startswith("/"):
+            return value.rstrip("/") or "/"
+    return "/tmp"
+
+
+class Screenshot(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        assert "DISPLAY" in os.environ, "run me inside tests/desktop"
+        set_background()
+
+    def setUp(self):
+        self.copies = []
+
+    def tearDown(self):
+        for path in self.copies:
+            if path and os.path.exists(path):
+                os.unlink(path)
+        for name in ("LEFT", "RIGHT"):
+            subprocess.run(["xrandr", "--delmonitor", name], capture_output=True)
+
+    def shot(self, desk, op="screenshot", **args):
+        result = desk.result(op, **args)
+        self.copies.append(result["ocrFile"])
+        return result
+
+    def ocr_copy(self, result):
+        path = result["ocrFile"]
+        self.assertTrue(os.path.isfile(path), path)
+        return Image.open(path)
+
+    def test_a_display_screenshot_shows_the_screen(self):
+        with Desk() as desk:
+            reference = root_picture()
+            result = self.shot(desk)
+            self.assertEqual({k: v for k, v in result.items() if k not in ("image", "ocrFile")}, {
+                "mime": "image/jpeg", "width": 1365, "height": 768, "view": "display", "display": 0,
+                "displays": 1, "sharpness": "71% of native", "ocrScale": 0.7109375})
+            image = delivered(result)
+            self.assertEqual(image.size, (1365, 768))
+            # libyuv's box filter comes out a level or two darker than PIL's.
+            self.assertLess(looks_like(image, reference), 4.0)
+            squares_in_place(self, image, 1365 / 1920)
+
+            copy = self.ocr_copy(result)
+            self.assertEqual((copy.format, copy.mode, copy.size), ("PNG", "RGB", (1920, 1080)))
+            # Only the animated parts of the apps may have changed between the two captures.
+            self.assertLess(differing_fraction(copy, reference), 0.005)
+
+            path = result["ocrFile"]
+            self.assertEqual(os.path.dirname(path), temporary_directory())
+            self.assertRegex(os.path.basename(path), OCR_NAME)
+            info = os.lstat(path)
+            self.assertTrue(stat.S_ISREG(info.st_mode))
+            self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
+            self.assertEqual(info.st_uid, os.getuid())
+
+    def test_two_monitors_give_the_all_view_with_its_layout(self):
+        xrandr("--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen")
+        xrandr("--setmonitor", "*RIGHT", "960/254x1080/286+960+0", "none")
+        with Desk() as desk:
+            reference = root_picture()
+            result = self.shot(desk)
+            self.assertEqual((result["view"], result["display"], result["displays"]), ("all", -1, 2))
+            self.assertEqual((result["width"], result["height"]), (1778, 1000))
+            by_x = sorted(result["layout"], key=lambda entry: entry["x"])
+            self.assertEqual([{k: v for k, v in entry.items() if k != "display"} for entry in by_x], [
+                {"primary": False, "x": 0, "y": 0, "w": 889, "h": 1000, "nativeWidth": 960, "nativeHeight": 1080},
+                {"primary": True, "x": 889, "y": 0, "w": 889, "h": 1000, "nativeWidth": 960, "nativeHeight": 1080}])
+            self.assertEqual(sorted(entry["display"] for entry in by_x), [0, 1])
+            self.assertLess(looks_like(delivered(result), reference), 4.0)
+            squares_in_place(self, delivered(result), 1778 / 1920)
+
+            # A display of its own, by index.
+            right = next(entry["display"] for entry in result["layout"] if entry["primary"])
+            one = self.shot(desk, display=right)
+            self.assertEqual((one["view"], one["display"], one["width"], one["height"]), ("display", right, 683, 768))
+            self.assertNotIn("layout", one)
+            self.assertLess(mean_difference(self.ocr_copy(one), reference.crop((960, 0, 1920, 1080))), 1.0)
+
+            # Monitors that leave part of the root uncovered: that part is black in the picture.
+            xrandr("--delmonitor", "RIGHT")
+            xrandr("--setmonitor", "*RIGHT", "960/254x540/143+960+540", "none")
+            reference = root_picture()
+            result = self.shot(desk)
+            copy = self.ocr_copy(result)
+            self.assertEqual(copy.size, (1920, 1080))
+            self.assertEqual(copy.crop((960, 0, 1920, 540)).getextrema(), ((0, 0), (0, 0), (0, 0)))
+            self.assertLess(mean_difference(copy.crop((0, 540, 1920, 1080)), reference.crop((0, 540, 1920, 1080))), 1.0)
+
+    def test_zoom_at_the_edge_of_the_screen(self):
+        with Desk() as desk:
+            reference = root_picture()
+            self.shot(desk)
+            result = self.shot(desk, "zoom", x=1300, y=700, w=200, h=200)
+            self.assertEqual((result["view"], result["display"], result["displays"]), ("zoom", -1, 1))
+            self.assertNotIn("layout", result)
+            # 281.3 × 281.25 points from (1828.6, 984.4): the pixels 1829 to 2110 and 984 to 1266.
+            self.assertEqual((result["width"], result["height"], result["sharpness"]), (281, 281, "native"))
+            copy = self.ocr_copy(result)
+            self.assertEqual(copy.size, (281, 282))
+            on_screen = (0, 0, 1920 - 1829, 1080 - 984)
+            self.assertEqual(list(copy.crop(on_screen).getdata()), list(reference.crop((1829, 984, 1920, 1080)).getdata()))
+            self.assertEqual(copy.crop((91, 0, 281, 282)).getextrema(), ((0, 0), (0, 0), (0, 0)))
+            self.assertEqual(copy.crop((0, 96, 281, 282)).getextrema(), ((0, 0), (0, 0), (0, 0)))
+            image = delivered(result)
+            self.assertLess(looks_like(image.crop((0, 0, 91, 96)), reference.crop((1829, 984, 1920, 1080))), 3.0)
+            self.assertLess(max(ImageStat.Stat(image.crop((100, 110, 281, 281))).mean), 4.0)
+
+    def test_after_a_zoom_coordinates_refer_to_the_zoomed_image(self):
+        with Desk() as desk:
+            reference = root_picture()
+            self.shot(desk)
+            first = self.shot(desk, "zoom", x=1400 * 1365 / 1920, y=800 * 768 / 1080, w=300, h=200)
+            self.assertEqual((first["width"], first["height"]), (422, 281))
+            # (100, 50) in the zoomed image is (1400, 800) + (100, 50) × 421.98 / 422 points on screen.
+            second = self.shot(desk, "zoom", x=100, y=50, w=120, h=90)
+            copy = self.ocr_copy(second)
+            self.assertEqual(copy.size, (120, 90))
+            self.assertEqual(list(copy.getdata()), list(reference.crop((1500, 850, 1620, 940)).getdata()))
+            self.assertEqual(second["ocrScale"], 1.0)
+
+            # Rectangles going out are in the zoomed image too: the window list places a window
+            # relative to the second zoom's corner.
+            windows = desk.result("list_windows")["windows"]
+            factory = next(w for w in windows if "widget" in w["title"].lower())
+            desk.result("focus_window", handle=factory["handle"])
+            frame = desk.result("front_window")
+            first_w, first_h = 300 * 1920 / 1365, 200 * 1080 / 768  # the first zoom's region
+            corner_x, corner_y = 1400 + first_w * 100 / 422, 800 + first_h * 50 / 281
+            second_w, second_h = first_w * 220 / 422 - first_w * 100 / 422, first_h * 140 / 281 - first_h * 50 / 281
+            self.assertEqual(factory["x"], half_away((frame["x"] - corner_x) * 120 / second_w))
+            self.assertEqual(factory["y"], half_away((frame["y"] - corner_y) * 90 / second_h))
+
+    def test_a_window_screenshot_shows_the_window_not_what_covers_it(self):
+        with Desk() as desk:
+            windows = desk.result("list_windows")["windows"]
+            factory = next(w["handle"] for w in windows if "widget" in w["title"].lower())
+            dialog = next(w["handle"] for w in windows if w["title"] == "Information")
+            desk.result("focus_window", handle=factory)
+            frame = desk.result("front_window")
+            self.assertEqual(frame["handle"], factory)
+            x, y, w, h = frame["x"], frame["y"], frame["w"], frame["h"]
+            uncovered = root_picture().crop((x, y, x + w, y + h))
+
+            desk.result("focus_window", handle=dialog)
+            cover = desk.result("front_window")
+            cx, cy = cover["x"] - x, cover["y"] - y
+            covered_area = (cx, cy, cx + cover["w"], cy + cover["h"])
+            covered = root_picture().crop((x, y, x + w, y + h))
+            self.assertGreater(mean_difference(covered.crop(covered_area), uncovered.crop(covered_area)), 10,
+                               "the dialog does not cover the widget factory")
+
+            result = self.shot(desk, window=True, handle=factory)
+            self.assertEqual((result["view"], result["display"], result["displays"]), ("window", -1, 1))
+            self.assertEqual((result["width"], result["height"], result["sharpness"]), (w, h, "native"))
+            self.assertEqual(first_quantiser(base64.b64decode(result["image"])), 5)
+            copy = self.ocr_copy(result).convert("RGB")
+            self.assertEqual(copy.size, (w, h))
+            self.assertLess(mean_difference(copy.crop(covered_area), uncovered.crop(covered_area)), 1.0)
+            self.assertLess(differing_fraction(copy, uncovered), 0.01)  # the factory's spinners turn
+            self.assertLess(looks_like(delivered(result), uncovered), 4.0)
+
+            # Without "title" or "handle" the front window is taken, whatever "app" says.
+            front = self.shot(desk, window=True, app="gtk3-widget-factory", maxWidth=100)
+            self.assertEqual(front["width"], 100)
+            self.assertEqual(front["ocrScale"], 100 / cover["w"])
+
+
+if __name__ == "__main__":
+    unittest.main()
