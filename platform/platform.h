@@ -2,6 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/displays.h"
+#include "platform/permissions.h"
+#include "platform/processes.h"
+#include "platform/recognizer.h"
 
 namespace zandrel {
 
@@ -10,6 +13,9 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  Processes& processes;
+  Recognizer& recognizer;
+  Permissions& permissions;
 };
 
 }  // namespace zandrel

@@ -1,6 +1,8 @@
 #include "desk/frame/tools.h"
 
 #include "desk/frame/target_error.h"
+#include "desk/ocr_permissions/ocr.h"
+#include "desk/ocr_permissions/permissions.h"
 #include "desk/screen/mapping.h"
 
 namespace zandrel {
@@ -15,6 +17,9 @@ Json screenSizeTool(DeskState&, Platform& platform, const Json&) { return screen
 constexpr Tool kTools[] = {
     {"ping", ping},
     {"screen_size", screenSizeTool},
+    {"ocr", ocr},
+    {"check_permissions", checkPermissions},
+    {"request_permissions", requestPermissions},
 };
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "platform/platform.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_permissions.h"
+#include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_recognizer.h"
 
 namespace zandrel::sim {
 
@@ -10,7 +13,7 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays} {}
+  SimDesktop() : platform_{clock, displays, processes, recognizer, permissions} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -18,6 +21,9 @@ public:
 
   SimClock clock;
   SimDisplays displays;
+  SimProcesses processes{clock};
+  SimRecognizer recognizer;
+  SimPermissions permissions;
 
 private:
   Platform platform_;
