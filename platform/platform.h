@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
 #include "platform/recognizer.h"
+#include "platform/windows.h"
+#include "platform/workspace.h"
 
 namespace zandrel {
 
@@ -13,6 +16,9 @@ namespace zandrel {
 struct Platform {
   Clock& clock;
   Displays& displays;
+  WindowList& windows;
+  Accessibility& accessibility;
+  Workspace& workspace;
   Processes& processes;
   Recognizer& recognizer;
   Permissions& permissions;

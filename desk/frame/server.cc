@@ -1,8 +1,10 @@
 #include "desk/frame/server.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <semaphore>
 #include <thread>
@@ -13,6 +15,7 @@ void MainQueue::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
+    queued_.fetch_add(1, std::memory_order_release);
   }
   ready_.notify_one();
 }
@@ -20,14 +23,26 @@ void MainQueue::post(std::function<void()> job) {
 int MainQueue::run() {
   for (;;) {
     std::function<void()> job;
+    awaitBriefly();
     {
       std::unique_lock lock(mutex_);
       ready_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
       if (stopped_) return status_;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      queued_.fetch_sub(1, std::memory_order_relaxed);
     }
     job();
+  }
+}
+
+void MainQueue::awaitBriefly() {
+  // A host that sends requests back to back has the next one ready within tens of microseconds;
+  // catching it without going to sleep saves a cross-core wake-up per request, which on a small
+  // virtual machine costs more than the request itself.
+  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+  while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
   }
 }
 
@@ -51,21 +66,49 @@ void FdSink::write(std::string_view bytes) {
   }
 }
 
-int serve(DeskState& state, Platform& platform, std::FILE* input, LineSink& out) {
+bool LineReader::next(std::string& line) {
+  for (;;) {
+    size_t newline = buffer_.find('\n', start_);
+    if (newline != std::string::npos) {
+      line.assign(buffer_, start_, newline - start_);
+      start_ = newline + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    if (ended_) {
+      if (start_ == buffer_.size()) return false;
+      line.assign(buffer_, start_);
+      start_ = buffer_.size();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    buffer_.erase(0, start_);
+    start_ = 0;
+    awaitBriefly();
+    char chunk[65536];
+    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ended_ = true;
+    else buffer_.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+void LineReader::awaitBriefly() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  pollfd input{fd_, POLLIN, 0};
+  while (poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
   MainQueue queue;
   std::binary_semaphore answered(0);
   bool exitNow = false;  // Touched only on the main thread.
 
   std::thread reader([&] {
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    for (;;) {
-      ssize_t length = getline(&buffer, &capacity, input);
-      if (length < 0) break;
-      std::string line(buffer, static_cast<size_t>(length));
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      queue.post([&, line = std::move(line)] {
+    LineReader lines(inputFd);
+    std::string line;
+    while (lines.next(line)) {
+      queue.post([&, line] {
         if (handle(state, platform, out, line)) {
           exitNow = true;
           queue.stop(0);
@@ -75,7 +118,6 @@ int serve(DeskState& state, Platform& platform, std::FILE* input, LineSink& out)
       });
       answered.acquire();
     }
-    std::free(buffer);
     queue.post([&] { queue.stop(0); });
   });
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
-#include <cstdio>
+#include <string>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,9 +21,13 @@ public:
   void stop(int status);
 
 private:
+  static constexpr int kSpinMicroseconds = 200;
+  void awaitBriefly();
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
+  std::atomic<size_t> queued_ = 0;
   bool stopped_ = false;
   int status_ = 0;
 };
@@ -40,6 +45,23 @@ private:
 // Reads request lines from input on a reader thread and handles each on the calling (main) thread,
 // strictly one at a time: the next line is read only after the current reply has been written.
 // Returns 0 at end of input, after the last reply, or right after a reply that set exitAfterReply.
-int serve(DeskState& state, Platform& platform, std::FILE* input, LineSink& out);
+int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out);
+
+// Lines of a file descriptor, of any length, without their line endings ("\n" or "\r\n").
+class LineReader {
+public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  // False at end of input (a last line without a line feed is still returned first).
+  bool next(std::string& line);
+
+private:
+  // Waits a moment for input without sleeping: see MainQueue::awaitBriefly.
+  void awaitBriefly();
+
+  int fd_;
+  std::string buffer_;
+  size_t start_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace zandrel

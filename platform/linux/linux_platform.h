@@ -1,16 +1,25 @@
 #pragma once
 
+#include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_permissions.h"
+#include "platform/linux/linux_processes.h"
+#include "platform/linux/tesseract_recognizer.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_windows.h"
+#include "platform/linux/x11_workspace.h"
 #include "platform/platform.h"
 
 namespace zandrel::linux_x11 {
 
-// The real desktop: X11 for the screen, windows and input.
+// The real desktop: X11 for the screen, windows and input; AT-SPI2 for accessibility.
 class LinuxDesktop {
 public:
-  LinuxDesktop() : displays_(x_), platform_{clock_, displays_} {}
+  LinuxDesktop()
+      : displays_(x_), windows_(x_), workspace_(x_), permissions_(x_),
+        platform_{clock_,     displays_, windows_,   accessibility_,
+                  workspace_, processes_, recognizer_, permissions_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -20,6 +29,12 @@ private:
   X11Connection x_;
   LinuxClock clock_;
   X11Displays displays_;
+  X11Windows windows_;
+  X11Workspace workspace_;
+  AtspiAccessibility accessibility_;
+  LinuxProcesses processes_;
+  TesseractRecognizer recognizer_;
+  LinuxPermissions permissions_;
   Platform platform_;
 };
 

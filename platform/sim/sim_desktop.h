@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_permissions.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_recognizer.h"
+#include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
 
@@ -13,7 +16,8 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays, processes, recognizer, permissions} {}
+  SimDesktop()
+      : platform_{clock, displays, windows, accessibility, apps, processes, recognizer, permissions} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -21,6 +25,9 @@ public:
 
   SimClock clock;
   SimDisplays displays;
+  SimWindows windows;
+  SimApps apps{clock, windows};
+  SimAccessibility accessibility{clock, apps, windows};
   SimProcesses processes{clock};
   SimRecognizer recognizer;
   SimPermissions permissions;

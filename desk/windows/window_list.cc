@@ -1,0 +1,76 @@
+#include "desk/windows/window_list.h"
+
+#include "desk/frame/target_error.h"
+#include "desk/input/focus_queries.h"
+#include "desk/screen/mapping.h"
+
+namespace zandrel {
+
+namespace {
+
+// Windows this transparent are effects or invisible helpers, not something the user works in.
+constexpr double kMinAlpha = 0.05;
+
+// The filters apply in a fixed order: layer, number, names, bounds, size, alpha.
+std::optional<WindowInfo> keep(const WindowEntry& entry) {
+  if (entry.layer && *entry.layer != 0) return std::nullopt;
+  if (!entry.number || *entry.number < 0 || *entry.number > 0xFFFFFFFFLL) return std::nullopt;
+  WindowInfo info;
+  info.id = static_cast<uint32_t>(*entry.number);
+  info.owner = entry.ownerName.value_or("");
+  info.pid = entry.ownerPid && *entry.ownerPid >= INT32_MIN && *entry.ownerPid <= INT32_MAX
+                 ? static_cast<int32_t>(*entry.ownerPid)
+                 : 0;
+  info.title = entry.name.value_or("");
+  if (!entry.bounds) return std::nullopt;
+  info.bounds = *entry.bounds;
+  if (info.bounds.width < kMinWindowWidth || info.bounds.height < kMinWindowHeight) return std::nullopt;
+  if (entry.alpha && *entry.alpha < kMinAlpha) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+std::vector<WindowInfo> topWindows(Platform& platform) {
+  std::vector<WindowInfo> out;
+  std::optional<std::vector<WindowEntry>> entries = platform.windows.onScreenWindows();
+  if (!entries) return out;
+  for (const WindowEntry& entry : *entries) {
+    if (std::optional<WindowInfo> info = keep(entry)) out.push_back(std::move(*info));
+  }
+  return out;
+}
+
+Json describeWindow(DeskState& state, Platform& platform, const WindowInfo& window, bool focused) {
+  Json rect = imageRect(state, platform, window.bounds);
+  return Json{{"handle", window.id},  {"title", window.title}, {"process", window.owner},
+              {"pid", window.pid},    {"focused", focused},    {"minimized", false},
+              {"x", rect["x"]},       {"y", rect["y"]},        {"w", rect["w"]},
+              {"h", rect["h"]}};
+}
+
+Json listWindows(DeskState& state, Platform& platform) {
+  std::optional<uint32_t> front;
+  try {
+    front = frontWindow(platform).id;
+  } catch (const TargetError&) {
+    // No front window: nothing is marked focused.
+  }
+  Json windows = Json::array();
+  for (const WindowInfo& window : topWindows(platform)) {
+    windows.push_back(describeWindow(state, platform, window, front && *front == window.id));
+  }
+  return Json{{"windows", std::move(windows)}};
+}
+
+WindowInfo frontWindow(Platform& platform) {
+  int32_t pid = frontPid(platform);
+  for (const WindowInfo& window : topWindows(platform)) {
+    if (window.pid == pid) return window;
+  }
+  std::vector<WindowInfo> all = topWindows(platform);
+  if (all.empty()) throw TargetError("No window is open");
+  return all.front();
+}
+
+}  // namespace zandrel

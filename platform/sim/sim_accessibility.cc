@@ -1,0 +1,274 @@
+#include "platform/sim/sim_accessibility.h"
+
+#include "platform/sim/sim_apps.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_windows.h"
+
+namespace zandrel::sim {
+
+namespace {
+
+void adoptTree(const NodePtr& node, int32_t pid) {
+  node->pid = pid;
+  for (const NodePtr& child : node->children) adoptTree(child, pid);
+}
+
+bool isWindowRole(const std::string& role) { return role == "AXWindow"; }
+
+NodePtr windowAbove(NodePtr node) {
+  for (node = node->parent.lock(); node; node = node->parent.lock()) {
+    if (isWindowRole(node->role)) return node;
+  }
+  return nullptr;
+}
+
+std::vector<Element> elementsOf(const std::vector<NodePtr>& nodes, bool windowsOnly) {
+  std::vector<Element> out;
+  for (const NodePtr& node : nodes) {
+    if (!windowsOnly || isWindowRole(node->role)) out.push_back(elementOf(node));
+  }
+  return out;
+}
+
+}  // namespace
+
+NodePtr SimNode::add(NodePtr child) {
+  child->parent = weak_from_this();
+  adoptTree(child, pid);
+  children.push_back(std::move(child));
+  return shared_from_this();
+}
+
+NodePtr SimNode::set(const std::string& attribute, AxValue value) {
+  attributes[attribute] = std::move(value);
+  return shared_from_this();
+}
+
+NodePtr SimNode::frame(Rect rect) {
+  attributes["AXPosition"] = Point{rect.x, rect.y};
+  attributes["AXSize"] = Size{rect.width, rect.height};
+  return shared_from_this();
+}
+
+NodePtr SimNode::fail(const std::string& attribute) {
+  failing.insert(attribute);
+  return shared_from_this();
+}
+
+NodePtr SimNode::disable() {
+  enabled = false;
+  return shared_from_this();
+}
+
+NodePtr node(const std::string& role, const std::string& title) {
+  auto made = std::make_shared<SimNode>();
+  made->role = role;
+  if (!title.empty()) made->attributes["AXTitle"] = title;
+  return made;
+}
+
+NodePtr button(const std::string& title) {
+  NodePtr made = node("AXButton", title);
+  made->pressable = true;
+  return made;
+}
+
+NodePtr textBox(const std::string& title, const std::string& value) {
+  NodePtr made = node("AXTextField", title)->set("AXValue", value);
+  made->focusable = true;
+  made->settable = {"AXValue", "AXFocused"};
+  return made;
+}
+
+NodePtr textArea(const std::string& title, const std::string& value) {
+  NodePtr made = textBox(title, value);
+  made->role = "AXTextArea";
+  return made;
+}
+
+NodePtr staticText(const std::string& value) { return node("AXStaticText")->set("AXValue", value); }
+
+NodePtr group(std::vector<NodePtr> children) {
+  NodePtr made = node("AXGroup");
+  for (NodePtr& child : children) made->add(std::move(child));
+  return made;
+}
+
+NodePtr nested(int depth, NodePtr leaf) {
+  NodePtr inner = std::move(leaf);
+  for (int i = 0; i < depth; ++i) inner = group({inner});
+  return inner;
+}
+
+bool SimElement::sameAs(const ElementRef& other) const {
+  const auto* sim = dynamic_cast<const SimElement*>(&other);
+  if (!sim) return false;
+  if (node_ || sim->node_) return node_ == sim->node_;
+  return pid_ == sim->pid_;
+}
+
+Element elementOf(const NodePtr& node) { return std::make_shared<SimElement>(node, node->pid); }
+
+NodePtr nodeOf(const Element& element) {
+  const auto* sim = dynamic_cast<const SimElement*>(element.get());
+  return sim ? sim->node() : nullptr;
+}
+
+Element SimAccessibility::application(int32_t pid) {
+  SimApp* app = apps_.find(pid);
+  if (app && app->accessible) return elementOf(app->root);
+  return std::make_shared<SimElement>(nullptr, pid);
+}
+
+NodePtr SimAccessibility::reach(const Element& element, const std::string& what) {
+  const auto* sim = dynamic_cast<const SimElement*>(element.get());
+  if (!sim) return nullptr;
+  log.push_back(what + " " + (sim->node() ? sim->node()->role : "?"));
+  SimApp* app = apps_.find(sim->pid());
+  if (app && app->hung) {
+    clock_.advance(timeoutMs_);
+    return nullptr;
+  }
+  const NodePtr& target = sim->node();
+  if (!target || target->gone || !app || !app->accessible) return nullptr;
+  if (target->failing.count(what)) return nullptr;
+  return target;
+}
+
+AxValue SimAccessibility::computed(const NodePtr& target, const std::string& attribute) {
+  if (attribute == "AXRole") return target->role;
+  if (attribute == "AXChildren") return elementsOf(target->children, false);
+  if (attribute == "AXWindows") {
+    if (target->role != "AXApplication") return {};
+    return elementsOf(target->children, true);
+  }
+  if (attribute == "AXParent") {
+    NodePtr parent = target->parent.lock();
+    return parent ? AxValue{elementOf(parent)} : AxValue{};
+  }
+  if (attribute == "AXWindow") {
+    NodePtr window = windowAbove(target);
+    return window ? AxValue{elementOf(window)} : AxValue{};
+  }
+  if (attribute == "AXEnabled" && !target->attributes.count("AXEnabled")) return target->enabled;
+  if (attribute == "AXFocused" && (target->focusable || isWindowRole(target->role))) {
+    SimApp* app = apps_.find(target->pid);
+    return app && app->focused.lock() == target;
+  }
+  auto it = target->attributes.find(attribute);
+  return it == target->attributes.end() ? AxValue{} : it->second;
+}
+
+AxValue SimAccessibility::read(const Element& element, const std::string& attribute) {
+  NodePtr target = reach(element, attribute);
+  return target ? computed(target, attribute) : AxValue{};
+}
+
+bool SimAccessibility::writeFocus(const NodePtr& target, bool focused) {
+  if (!target->enabled || !(target->focusable || isWindowRole(target->role))) return false;
+  SimApp* app = apps_.find(target->pid);
+  if (!app) return false;
+  if (focused) {
+    app->focused = target;
+  } else if (app->focused.lock() == target) {
+    app->focused.reset();
+  }
+  return true;
+}
+
+bool SimAccessibility::write(const Element& element, const std::string& attribute, const AxValue& value) {
+  NodePtr target = reach(element, "set " + attribute);
+  if (!target) return false;
+  if (attribute == "AXManualAccessibility" && target->role == "AXApplication") {
+    SimApp* app = apps_.find(target->pid);
+    ++app->manualAccessibilityWrites;
+    return app->acceptsManualAccessibility;
+  }
+  if (!target->settable.count(attribute) || target->failing.count(attribute)) return false;
+  if (attribute == "AXFocused") {
+    const bool* on = std::get_if<bool>(&value);
+    return on && writeFocus(target, *on);
+  }
+  if (attribute == "AXMain") {
+    const bool* on = std::get_if<bool>(&value);
+    SimApp* app = apps_.find(target->pid);
+    if (!on || !app) return false;
+    if (*on) app->mainWindow = target;
+    return true;
+  }
+  if (!target->enabled) return false;
+  target->attributes[attribute] = value;
+  return true;
+}
+
+bool SimAccessibility::perform(const Element& element, const std::string& action) {
+  NodePtr target = reach(element, action);
+  if (!target) return false;
+  if (action == "AXPress" && target->pressable && target->enabled) {
+    ++target->presses;
+    return true;
+  }
+  if (action == "AXRaise" && isWindowRole(target->role)) {
+    ++target->raises;
+    windows_.raiseWithinApp(target->window);
+    return true;
+  }
+  return false;
+}
+
+bool SimAccessibility::settable(const Element& element, const std::string& attribute) {
+  NodePtr target = reach(element, "settable " + attribute);
+  return target && target->settable.count(attribute) && target->enabled;
+}
+
+int32_t SimAccessibility::pidOf(const Element& element) {
+  const auto* sim = dynamic_cast<const SimElement*>(element.get());
+  if (!sim || (sim->node() && sim->node()->gone)) return 0;
+  return sim->pid();
+}
+
+AxValue SimAccessibility::focusedApplication() {
+  log.push_back("AXFocusedApplication system-wide");
+  if (focusReadsFail) return {};
+  SimApp* app = apps_.frontApp();
+  if (!app || !app->accessible) return {};
+  if (app->hung) {
+    clock_.advance(timeoutMs_);
+    return {};
+  }
+  return elementOf(app->root);
+}
+
+AxValue SimAccessibility::focusedElement() {
+  log.push_back("AXFocusedUIElement system-wide");
+  if (focusReadsFail) return {};
+  SimApp* app = apps_.frontApp();
+  if (!app || !app->accessible) return {};
+  if (app->hung) {
+    clock_.advance(timeoutMs_);
+    return {};
+  }
+  NodePtr focused = app->focused.lock();
+  if (!focused || focused->gone) return {};
+  return elementOf(focused);
+}
+
+bool SimAccessibility::trusted(bool prompt) {
+  if (prompt && !isTrusted) {
+    ++prompts;
+    if (grantOnPrompt) isTrusted = true;
+  }
+  return isTrusted;
+}
+
+bool SimAccessibility::typeIntoFocused(const std::string& text) {
+  SimApp* app = apps_.frontApp();
+  NodePtr focused = app ? app->focused.lock() : nullptr;
+  if (!focused || focused->gone || !focused->enabled || !focused->settable.count("AXValue")) return false;
+  std::string* value = std::get_if<std::string>(&focused->attributes["AXValue"]);
+  if (!value) return false;
+  *value += text;
+  return true;
+}
+
+}  // namespace zandrel::sim
