@@ -15,8 +15,10 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-// Measured on screenshots of GTK desktops: small UI text is read far better enlarged, and sparse
-// text mode finds labels scattered over a window that page layout analysis merges or drops.
+// Measured on screenshots of GTK desktops: small UI text is read far better enlarged; sparse text
+// mode finds labels scattered over a window that page layout analysis merges or drops; and a local
+// (Sauvola) threshold keeps text on shaded, coloured or dark widgets that one global threshold
+// for the whole screen loses.
 constexpr float kEnlargement = 3.0f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
 // Enlargement stops where the enlarged picture would pass this many pixels.
@@ -152,6 +154,7 @@ tesseract::TessBaseAPI& TesseractRecognizer::engine() {
   if (made->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Tesseract could not load its English model (package tesseract-ocr-eng)");
   }
+  made->SetVariable("thresholding_method", "2");
   engine_ = std::move(made);
   return *engine_;
 }
