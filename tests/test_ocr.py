@@ -90,6 +90,10 @@ class Ocr(unittest.TestCase):
                                     for t, x, y in halved), w)
 
         self.assertEqual(desk.call("ocr", file=path)["error"], "OCR failed: could not read the capture")
+        # The server restarted itself with OpenMP limited to one thread (unless the caller set a limit).
+        with open(f"/proc/{desk.proc.pid}/environ", "rb") as f:
+            expected = "OMP_THREAD_LIMIT=" + os.environ.get("OMP_THREAD_LIMIT", "1")
+            self.assertIn(expected.encode(), f.read().split(b"\0"))
         self.assertEqual(desk.close(), (0, b"", b""))
 
 

@@ -154,7 +154,7 @@ tesseract::TessBaseAPI& TesseractRecognizer::engine() {
   if (made->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Tesseract could not load its English model (package tesseract-ocr-eng)");
   }
-  made->SetVariable("thresholding_method", "2");
+  made->SetVariable("thresholding_method", "1");  // Leptonica's Sauvola
   engine_ = std::move(made);
   return *engine_;
 }
