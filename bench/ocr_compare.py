@@ -40,7 +40,7 @@ def known_labels():
             return
         text = name
         if role in TEXT_ROLES:
-            if accessible.is_text():
+            if "Text" in accessible.get_interfaces():
                 text = Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
         if (text and "\n" not in text and role not in ("animation", "icon", "panel", "frame", "application")
                 and not text.endswith("-symbolic") and name not in ICON_ONLY and depth > 2):

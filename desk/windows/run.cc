@@ -26,8 +26,11 @@ bool validUtf8(const std::string& bytes) {
   return true;
 }
 
+// A day: longer than any caller waits, short enough that the deadline cannot overflow.
+constexpr int64_t kLongestTimeoutMs = 24 * 3600 * 1000;
+
 RunResult runStarted(Platform& platform, ChildProcess& child, int64_t timeoutMs) {
-  int64_t deadline = platform.clock.nowMs() + std::max<int64_t>(timeoutMs, 0);
+  int64_t deadline = platform.clock.nowMs() + std::clamp<int64_t>(timeoutMs, 0, kLongestTimeoutMs);
   while (child.running() && platform.clock.nowMs() < deadline) sleepMs(platform, kRunPollMs);
   if (child.running()) child.terminate();
   std::string bytes = child.finish();

@@ -46,6 +46,11 @@ TEST_F(RunTest, ATimeOutOfZeroOrLessTerminatesARunningProgramWithoutWaiting) {
   EXPECT_TRUE(desktop.clock.sleeps().empty());
 }
 
+TEST_F(RunTest, AnEndlessTimeOutStillEnds) {
+  desktop.processes.install("/bin/quick", SimProgram{"x", 0, 100});
+  EXPECT_EQ(runAt("/bin/quick", INT64_MAX), (RunResult{0, "x"}));
+}
+
 TEST_F(RunTest, AProgramThatCannotStartGivesMinusOneAndTheReason) {
   RunResult result = runAt("/no/such/program");
   EXPECT_EQ(result.status, -1);
