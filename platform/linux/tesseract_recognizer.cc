@@ -15,11 +15,12 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-// Measured on screenshots of GTK desktops: small UI text is read far better enlarged; sparse text
-// mode finds labels scattered over a window that page layout analysis merges or drops; and a local
-// (Sauvola) threshold keeps text on shaded, coloured or dark widgets that one global threshold
-// for the whole screen loses.
-constexpr float kEnlargement = 3.0f;
+// Measured on a 1920x1080 capture of the GTK widget factory (60 visible labels): small UI text is
+// read far better enlarged; sparse text mode finds labels scattered over a window that page layout
+// analysis merges or drops; and a local (Sauvola) threshold keeps text on shaded, coloured or dark
+// widgets that one global threshold loses. 1x: 15 labels; 2x: 49; 3x: 55 at 1.5 times the time of
+// 2x. Twice the size reads more than the tesseract command's best (44, at 3x) in a third of its time.
+constexpr float kEnlargement = 2.0f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
 // Enlargement stops where the enlarged picture would pass this many pixels.
 constexpr double kMaxEnlargedPixels = 40e6;
