@@ -1,22 +1,118 @@
 #pragma once
 
+#include <atspi/atspi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/accessibility.h"
+#include "platform/clock.h"
+#include "platform/linux/atspi_element.h"
+#include "platform/linux/atspi_roles.h"
+#include "platform/linux/x11_ewmh.h"
+#include "platform/linux/x11_windows.h"
 
 namespace zandrel::linux_x11 {
 
-// The accessibility interface over AT-SPI2.
+// The accessibility interface over AT-SPI2 (libatspi), used from the main thread only.
+//
+// Every request gives up after the request time-out (2 s unless told otherwise) and its error is
+// taken from the GError or the D-Bus error reply, never guessed from a return value. An
+// application that has timed out once is not asked again until it answers a ping, so a hung
+// application costs one time-out per tool request rather than one per attribute.
+//
+// Reading an element's children also reads the facts every walk asks next (role, states, name,
+// description, extents) for all children in one pipelined batch. Those facts answer reads for
+// a short while only, and not after any write or action, so a walk sees what a request-by-request
+// walk of the live tree sees. libatspi's own cache is never switched on: it was seen to serve
+// stale trees.
+//
+// Linux has no per-application switch for exposing an accessibility tree: GTK applications
+// always expose theirs, Qt follows the session's accessibility flag (set by a permission
+// request), and Chromium-based ones only when started for it. Writing "AXManualAccessibility"
+// therefore changes nothing and reports failure.
+//
+// Top-level windows report the frame of the X window they were matched with as their position
+// and size, so they can be compared with the window list; they are raised and focused through
+// the window manager. Controls that are not showing, or that report the minimum integer as their
+// position, have no position.
 class AtspiAccessibility : public Accessibility {
 public:
-  Element application(int32_t) override { return nullptr; }
-  AxValue read(const Element&, const std::string&) override { return {}; }
-  bool write(const Element&, const std::string&, const AxValue&) override { return false; }
-  bool perform(const Element&, const std::string&) override { return false; }
-  bool settable(const Element&, const std::string&) override { return false; }
-  int32_t pidOf(const Element&) override { return 0; }
-  AxValue focusedApplication() override { return {}; }
-  AxValue focusedElement() override { return {}; }
-  void setRequestTimeout(double) override {}
-  bool trusted(bool) override { return false; }
+  AtspiAccessibility(Ewmh& ewmh, X11Windows& windows, Clock& clock)
+      : ewmh_(ewmh), windows_(windows), clock_(clock) {}
+  ~AtspiAccessibility() override;
+
+  Element application(int32_t pid) override;
+  AxValue read(const Element& element, const std::string& attribute) override;
+  bool write(const Element& element, const std::string& attribute, const AxValue& value) override;
+  bool perform(const Element& element, const std::string& action) override;
+  bool settable(const Element& element, const std::string& attribute) override;
+  int32_t pidOf(const Element& element) override;
+  AxValue focusedApplication() override;
+  AxValue focusedElement() override;
+  void setRequestTimeout(double seconds) override;
+  bool trusted(bool prompt) override;
+
+  // Benchmarks and tests compare the batched walk with a request-by-request one.
+  void setBatchReads(bool on) { batchReads_ = on; }
+
+private:
+  // Session: libatspi start-up, applications and their pids (atspi_apps.cc).
+  bool ready();
+  AtspiAccessible* findApplication(int32_t pid);
+  int32_t applicationPid(AtspiAccessible* app);
+  AtspiAccessible* live(const AtspiElement& element);
+  Element wrap(AtspiAccessible* object, int32_t pid);
+  bool answering(const AtspiElement& element);
+  void noteFailure(const AtspiElement& element, GError* error, bool timedOut);
+  Element activeWindowIn(const AtspiElement& app);
+
+  // Facts of one element, from a fresh batch or asked now (atspi_accessibility.cc).
+  std::optional<AtspiRole> role(const AtspiElement& element);
+  std::optional<std::vector<uint32_t>> states(const AtspiElement& element);
+  bool hasState(const AtspiElement& element, AtspiStateType state);
+  bool hasInterface(const AtspiElement& element, const std::string& name);
+  std::optional<Properties> accessibleProperties(const AtspiElement& element);
+  std::optional<std::string> property(const AtspiElement& element, const char* key);
+  std::optional<std::string> name(const AtspiElement& element);
+  std::optional<std::string> description(const AtspiElement& element);
+  std::optional<Extents> extents(const AtspiElement& element);
+  std::optional<Rect> frame(const AtspiElement& element);
+  std::string roleName(const AtspiElement& element, AtspiRole role);
+  AxValue value(const AtspiElement& element);
+  AxValue objectAttribute(const AtspiElement& element, const char* key);
+  std::vector<Element> children(const AtspiElement& element, bool windowsOnly);
+  Element parent(const AtspiElement& element);
+  Element windowOf(const AtspiElement& element);
+  bool fresh(const Snapshot& snapshot) const;
+
+  // Batched reads (atspi_batch.cc).
+  void readBatch(const std::vector<Element>& elements);
+  std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
+  bool press(const AtspiElement& element);
+  bool writeValue(const AtspiElement& element, const AxValue& value);
+
+  // Top-level windows and their X counterparts (atspi_windows.cc).
+  bool isTopLevel(const AtspiElement& element);
+  void matchWindows(const std::vector<Element>& windows);
+  xcb_window_t xWindowOf(const AtspiElement& element);
+  std::optional<Rect> windowFrame(const AtspiElement& element);
+  void sortByStacking(std::vector<Element>& windows);
+
+  Ewmh& ewmh_;
+  X11Windows& windows_;
+  Clock& clock_;
+  bool started_ = false;
+  bool available_ = false;
+  bool batchReads_ = true;
+  int timeoutMs_ = 2000;
+  uint64_t generation_ = 1;
+  std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
+  std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping
 };
 
 }  // namespace zandrel::linux_x11

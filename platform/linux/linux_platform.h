@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/linux/atspi_accessibility.h"
+#include "platform/linux/linux_app_names.h"
 #include "platform/linux/linux_clock.h"
 #include "platform/linux/linux_permissions.h"
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/tesseract_recognizer.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_ewmh.h"
 #include "platform/linux/x11_windows.h"
 #include "platform/linux/x11_workspace.h"
 #include "platform/platform.h"
@@ -17,18 +19,23 @@ namespace zandrel::linux_x11 {
 class LinuxDesktop {
 public:
   LinuxDesktop()
-      : displays_(x_), windows_(x_), workspace_(x_), permissions_(x_),
-        platform_{clock_,     displays_, windows_,   accessibility_,
+      : displays_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
+        accessibility_(ewmh_, windows_, clock_), permissions_(x_),
+        platform_{clock_,     displays_, windows_,    accessibility_,
                   workspace_, processes_, recognizer_, permissions_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
   Platform& platform() { return platform_; }
+  // Benchmarks and tests compare batched accessibility reads with request-by-request ones.
+  void setBatchReads(bool on) { accessibility_.setBatchReads(on); }
 
 private:
   X11Connection x_;
   LinuxClock clock_;
   X11Displays displays_;
+  Ewmh ewmh_;
+  AppNames names_;
   X11Windows windows_;
   X11Workspace workspace_;
   AtspiAccessibility accessibility_;

@@ -1,18 +1,26 @@
 #pragma once
 
-#include "platform/linux/x11_connection.h"
+#include "platform/linux/linux_app_names.h"
+#include "platform/linux/x11_clients.h"
+#include "platform/linux/x11_ewmh.h"
 #include "platform/windows.h"
 
 namespace zandrel::linux_x11 {
 
-// The window list of an EWMH window manager, front to back.
+// The window list of the window manager's clients, front to back, read afresh every call.
 class X11Windows : public WindowList {
 public:
-  explicit X11Windows(X11Connection& x) : x_(x) {}
+  X11Windows(Ewmh& ewmh, AppNames& names) : ewmh_(ewmh), names_(names) {}
   std::optional<std::vector<WindowEntry>> onScreenWindows() override;
 
+  // The clients front to back with all they tell, on screen or not.
+  std::vector<ClientInfo> clients();
+  // What these windows tell, in the same order.
+  std::vector<ClientInfo> clients(const std::vector<xcb_window_t>& windows);
+
 private:
-  X11Connection& x_;
+  Ewmh& ewmh_;
+  AppNames& names_;
 };
 
 }  // namespace zandrel::linux_x11

@@ -1,22 +1,25 @@
 #pragma once
 
-#include "platform/linux/x11_connection.h"
+#include "platform/linux/linux_app_names.h"
+#include "platform/linux/x11_ewmh.h"
 #include "platform/workspace.h"
 
 namespace zandrel::linux_x11 {
 
-// Running applications are the processes that own managed windows; the frontmost is the owner of
-// the active window.
+// The applications with a user interface are the processes that own the window manager's
+// clients; the frontmost is the owner of the active window; activating one activates its
+// frontmost window.
 class X11Workspace : public Workspace {
 public:
-  explicit X11Workspace(X11Connection& x) : x_(x) {}
-  std::vector<RunningApp> runningApplications() override { return {}; }
-  std::optional<RunningApp> application(int32_t) override { return std::nullopt; }
-  int32_t frontmostPid() override { return 0; }
-  void activate(int32_t) override {}
+  X11Workspace(Ewmh& ewmh, AppNames& names) : ewmh_(ewmh), names_(names) {}
+  std::vector<RunningApp> runningApplications() override;
+  std::optional<RunningApp> application(int32_t pid) override;
+  int32_t frontmostPid() override;
+  void activate(int32_t pid) override;
 
 private:
-  [[maybe_unused]] X11Connection& x_;
+  Ewmh& ewmh_;
+  AppNames& names_;
 };
 
 }  // namespace zandrel::linux_x11

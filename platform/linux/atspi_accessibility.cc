@@ -1,0 +1,458 @@
+#include "platform/linux/atspi_accessibility.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+// Facts read in a batch answer the reads that follow for this long; a walk of a few hundred
+// elements finishes well within it.
+constexpr int64_t kSnapshotMs = 1000;
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+
+// Some libatspi calls report a time-out only by failing after the whole time-out.
+constexpr int64_t kTimeoutSlackMs = 100;
+
+struct Failure {
+  GError* error = nullptr;
+  ~Failure() {
+    if (error) g_error_free(error);
+  }
+};
+
+bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
+  size_t word = static_cast<size_t>(state) / 32;
+  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
+}
+
+}  // namespace
+
+bool AtspiAccessibility::fresh(const Snapshot& snapshot) const {
+  return batchReads_ && snapshot.generation == generation_ && clock_.nowMs() - snapshot.takenMs <= kSnapshotMs;
+}
+
+std::optional<AtspiRole> AtspiAccessibility::role(const AtspiElement& element) {
+  if (fresh(element.snapshot) && element.snapshot.role) return element.snapshot.role;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  PendingCall call(object, kAccessible, "GetRole", timeoutMs_);
+  auto got = replyUint(call.reply());
+  if (!got) {
+    noteFailure(element, nullptr, call.timedOut());
+    return std::nullopt;
+  }
+  return static_cast<AtspiRole>(*got);
+}
+
+std::optional<Properties> AtspiAccessibility::accessibleProperties(const AtspiElement& element) {
+  if (fresh(element.snapshot) && element.snapshot.properties) return element.snapshot.properties;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  // libatspi's property getters report neither failures nor time-outs, so ask directly.
+  PendingCall call(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_, [](DBusMessageIter* args) {
+    const char* interface = kAccessible;
+    dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+  });
+  auto got = replyProperties(call.reply());
+  if (!got) noteFailure(element, nullptr, call.timedOut());
+  return got;
+}
+
+std::optional<std::string> AtspiAccessibility::property(const AtspiElement& element, const char* key) {
+  auto got = accessibleProperties(element);
+  if (!got) return std::nullopt;
+  auto it = got->strings.find(key);
+  if (it == got->strings.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::vector<uint32_t>> AtspiAccessibility::states(const AtspiElement& element) {
+  if (fresh(element.snapshot) && element.snapshot.states) return element.snapshot.states;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  // libatspi's state getter reports no errors, so ask directly.
+  PendingCall call(object, kAccessible, "GetState", timeoutMs_);
+  auto got = replyUints(call.reply());
+  if (!got) noteFailure(element, nullptr, call.timedOut());
+  return got;
+}
+
+bool AtspiAccessibility::hasState(const AtspiElement& element, AtspiStateType state) {
+  auto got = states(element);
+  return got && bit(*got, state);
+}
+
+bool AtspiAccessibility::hasInterface(const AtspiElement& element, const std::string& name) {
+  std::optional<std::vector<std::string>> interfaces;
+  if (fresh(element.snapshot) && element.snapshot.interfaces) {
+    interfaces = element.snapshot.interfaces;
+  } else if (AtspiAccessible* object = live(element)) {
+    PendingCall call(object, kAccessible, "GetInterfaces", timeoutMs_);
+    interfaces = replyStrings(call.reply());
+    if (!interfaces) noteFailure(element, nullptr, call.timedOut());
+  }
+  if (!interfaces) return false;
+  for (const std::string& have : *interfaces) {
+    if (have == "org.a11y.atspi." + name) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> AtspiAccessibility::name(const AtspiElement& element) {
+  return property(element, "Name");
+}
+
+std::optional<std::string> AtspiAccessibility::description(const AtspiElement& element) {
+  return property(element, "Description");
+}
+
+std::optional<Extents> AtspiAccessibility::extents(const AtspiElement& element) {
+  if (fresh(element.snapshot) && element.snapshot.extentsAsked) return element.snapshot.extents;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  // libatspi hands back a rectangle even when the request timed out, so ask directly.
+  PendingCall call(object, "org.a11y.atspi.Component", "GetExtents", timeoutMs_, [](DBusMessageIter* args) {
+    dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+    dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+  });
+  auto got = replyExtents(call.reply());
+  if (!got) noteFailure(element, nullptr, call.timedOut());
+  return got;
+}
+
+std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
+  if (isTopLevel(element)) return windowFrame(element);
+  // Controls that are not on screen report the minimum integer as their corner.
+  if (!hasState(element, ATSPI_STATE_SHOWING)) return std::nullopt;
+  std::optional<Extents> got = extents(element);
+  if (!got || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
+  Point origin = ewmh_.x().toPoints(got->x, got->y);
+  return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
+}
+
+std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole atspiRole) {
+  RoleFacts facts;
+  facts.role = atspiRole;
+  auto got = states(element);
+  std::vector<uint32_t> stateWords = got ? *got : std::vector<uint32_t>{};
+  facts.singleLine = bit(stateWords, ATSPI_STATE_SINGLE_LINE);
+  facts.multiLine = bit(stateWords, ATSPI_STATE_MULTI_LINE);
+  facts.editable = bit(stateWords, ATSPI_STATE_EDITABLE);
+  facts.expandable = bit(stateWords, ATSPI_STATE_EXPANDABLE);
+  if (atspiRole == ATSPI_ROLE_TEXT || atspiRole == ATSPI_ROLE_SPIN_BUTTON || atspiRole == ATSPI_ROLE_ENTRY) {
+    facts.editableText = hasInterface(element, "EditableText");
+    AxValue kind = objectAttribute(element, "text-input-type");
+    AxValue roles = objectAttribute(element, "xml-roles");
+    auto* kindText = std::get_if<std::string>(&kind);
+    auto* roleText = std::get_if<std::string>(&roles);
+    facts.searchBox = (kindText && *kindText == "search") || (roleText && roleText->find("searchbox") != std::string::npos);
+  }
+  if (roleNeedsParent(atspiRole)) {
+    Element up = parent(element);
+    if (up) facts.parentIsMenuBar = role(*atspiElement(up)) == ATSPI_ROLE_MENU_BAR;
+  }
+  if (roleNeedsChildren(atspiRole)) {
+    for (const Element& child : children(element, false)) {
+      const AtspiElement* c = atspiElement(child);
+      auto childRole = role(*c);
+      if ((childRole == ATSPI_ROLE_ENTRY || childRole == ATSPI_ROLE_TEXT) && hasState(*c, ATSPI_STATE_EDITABLE)) {
+        facts.hasEditableChild = true;
+      }
+    }
+  }
+  return axRoleName(facts);
+}
+
+AxValue AtspiAccessibility::objectAttribute(const AtspiElement& element, const char* key) {
+  std::optional<std::map<std::string, std::string>> attributes;
+  if (fresh(element.snapshot) && element.snapshot.attributes) {
+    attributes = element.snapshot.attributes;
+  } else if (AtspiAccessible* object = live(element)) {
+    PendingCall call(object, kAccessible, "GetAttributes", timeoutMs_);
+    attributes = replyStringMap(call.reply());
+    if (!attributes) noteFailure(element, nullptr, call.timedOut());
+  }
+  if (!attributes) return {};
+  auto it = attributes->find(key);
+  return it == attributes->end() ? AxValue{} : AxValue{it->second};
+}
+
+AxValue AtspiAccessibility::value(const AtspiElement& element) {
+  auto atspiRole = role(element);
+  if (!atspiRole || *atspiRole == ATSPI_ROLE_PASSWORD_TEXT) return {};
+  AtspiAccessible* object = live(element);
+  if (!object) return {};
+  if (isCheckedValueRole(*atspiRole)) {
+    auto got = states(element);
+    if (!got) return {};
+    return bit(*got, ATSPI_STATE_CHECKED) || bit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
+  }
+  if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
+    PendingCall call(object, "org.a11y.atspi.Text", "GetText", timeoutMs_, [](DBusMessageIter* args) {
+      dbus_int32_t start = 0, end = -1;
+      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
+      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
+    });
+    auto got = replyString(call.reply());
+    if (!got) noteFailure(element, nullptr, call.timedOut());
+    return got ? AxValue{*got} : AxValue{};
+  }
+  if (hasInterface(element, "Value")) {
+    PendingCall call(object, "org.freedesktop.DBus.Properties", "Get", timeoutMs_, [](DBusMessageIter* args) {
+      const char* interface = "org.a11y.atspi.Value";
+      const char* name = "CurrentValue";
+      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &name);
+    });
+    auto got = replyVariantDouble(call.reply());
+    if (!got) noteFailure(element, nullptr, call.timedOut());
+    return got ? AxValue{*got} : AxValue{};
+  }
+  return {};
+}
+
+Element AtspiAccessibility::parent(const AtspiElement& element) {
+  if (element.isApplication) return nullptr;
+  AtspiAccessible* object = live(element);
+  if (!object) return nullptr;
+  // Above an application is the registry's desktop, which is no element of the application.
+  auto properties = accessibleProperties(element);
+  if (!properties) return nullptr;
+  auto path = properties->objectPaths.find("Parent");
+  if (path == properties->objectPaths.end() || path->second == "/org/a11y/atspi/null") return nullptr;
+  Failure failure;
+  int64_t started = clock_.nowMs();
+  AtspiAccessible* up = atspi_accessible_get_parent(object, &failure.error);
+  if (failure.error || !up) {
+    noteFailure(element, failure.error, clock_.nowMs() - started >= timeoutMs_ - kTimeoutSlackMs);
+    if (up) g_object_unref(up);
+    return nullptr;
+  }
+  AtspiObject* o = ATSPI_OBJECT(up);
+  if (!o->app || !o->app->bus_name || element.busName() != o->app->bus_name) {
+    g_object_unref(up);
+    return nullptr;
+  }
+  return wrap(up, element.pid);
+}
+
+Element AtspiAccessibility::windowOf(const AtspiElement& element) {
+  Element current = parent(element);
+  for (int depth = 0; current && depth < 64; ++depth) {
+    const AtspiElement* at = atspiElement(current);
+    if (at->isApplication) return nullptr;
+    if (isTopLevel(*at)) return current;
+    current = parent(*at);
+  }
+  return nullptr;
+}
+
+std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, bool windowsOnly) {
+  std::vector<Element> out;
+  AtspiAccessible* object = live(element);
+  if (!object) return out;
+  if (batchReads_ && !windowsOnly) {
+    if (fresh(element.snapshot) && element.snapshot.children) return *element.snapshot.children;
+    if (!element.isApplication) {
+      if (auto bulk = subtreeChildren(element)) return std::move(*bulk);
+    }
+  }
+  auto properties = accessibleProperties(element);
+  auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
+  if (!properties || count == properties->numbers.end()) return out;
+  for (int64_t i = 0; i < count->second; ++i) {
+    Failure childFailure;
+    int64_t started = clock_.nowMs();
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(object, static_cast<gint>(i), &childFailure.error);
+    if (childFailure.error || !child) {
+      if (child) g_object_unref(child);
+      noteFailure(element, childFailure.error, clock_.nowMs() - started >= timeoutMs_ - kTimeoutSlackMs);
+      return {};
+    }
+    out.push_back(wrap(child, element.pid));
+  }
+  if (batchReads_) readBatch(out);
+  if (windowsOnly) {
+    std::erase_if(out, [&](const Element& child) {
+      const AtspiElement* c = atspiElement(child);
+      auto r = role(*c);
+      return !r || !isWindowRole(*r) ||
+             !(hasState(*c, ATSPI_STATE_SHOWING) || hasState(*c, ATSPI_STATE_VISIBLE) ||
+               hasState(*c, ATSPI_STATE_ICONIFIED));
+    });
+  }
+  return out;
+}
+
+AxValue AtspiAccessibility::read(const Element& handle, const std::string& attribute) {
+  const AtspiElement* element = atspiElement(handle);
+  if (!element || !live(*element)) return {};
+  if (attribute == "AXRole") {
+    if (element->isApplication) return std::string("AXApplication");
+    auto got = role(*element);
+    if (!got) return {};
+    if (isTopLevel(*element)) return std::string("AXWindow");
+    return roleName(*element, *got);
+  }
+  if (attribute == "AXTitle") {
+    auto got = name(*element);
+    return got ? AxValue{*got} : AxValue{};
+  }
+  if (attribute == "AXDescription") {
+    auto got = description(*element);
+    return got ? AxValue{*got} : AxValue{};
+  }
+  if (attribute == "AXPlaceholderValue") return objectAttribute(*element, "placeholder-text");
+  if (attribute == "AXValue") return value(*element);
+  if (attribute == "AXIdentifier") {
+    auto got = property(*element, "AccessibleId");
+    if (got && !got->empty()) return *got;
+    return objectAttribute(*element, "id");
+  }
+  if (attribute == "AXEnabled") {
+    auto got = states(*element);
+    return got ? AxValue{bit(*got, ATSPI_STATE_ENABLED)} : AxValue{};
+  }
+  if (attribute == "AXFocused" || attribute == "AXMain") {
+    auto got = states(*element);
+    if (!got) return {};
+    bool windowLike = isTopLevel(*element) || attribute == "AXMain";
+    return bit(*got, windowLike ? ATSPI_STATE_ACTIVE : ATSPI_STATE_FOCUSED);
+  }
+  if (attribute == "AXPosition" || attribute == "AXSize") {
+    auto got = frame(*element);
+    if (!got) return {};
+    return attribute == "AXPosition" ? AxValue{got->origin()} : AxValue{Size{got->width, got->height}};
+  }
+  if (attribute == "AXChildren") return children(*element, false);
+  if (attribute == "AXWindows") {
+    if (!element->isApplication) return {};
+    std::vector<Element> windows = children(*element, true);
+    matchWindows(windows);
+    sortByStacking(windows);
+    return windows;
+  }
+  if (attribute == "AXParent") {
+    Element up = parent(*element);
+    return up ? AxValue{up} : AxValue{};
+  }
+  if (attribute == "AXWindow") {
+    Element window = windowOf(*element);
+    return window ? AxValue{window} : AxValue{};
+  }
+  return {};
+}
+
+bool AtspiAccessibility::writeValue(const AtspiElement& element, const AxValue& newValue) {
+  AtspiAccessible* object = live(element);
+  Failure failure;
+  bool ok = false;
+  if (auto* text = std::get_if<std::string>(&newValue)) {
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object);
+    if (editable) {
+      ok = atspi_editable_text_set_text_contents(editable, text->c_str(), &failure.error);
+      g_object_unref(editable);
+    } else if (AtspiValue* number = atspi_accessible_get_value_iface(object)) {
+      char* end = nullptr;
+      double parsed = std::strtod(text->c_str(), &end);
+      if (!text->empty() && end && *end == '\0') ok = atspi_value_set_current_value(number, parsed, &failure.error);
+      g_object_unref(number);
+    }
+  } else if (auto* number = std::get_if<double>(&newValue)) {
+    if (AtspiValue* valueIface = atspi_accessible_get_value_iface(object)) {
+      ok = atspi_value_set_current_value(valueIface, *number, &failure.error);
+      g_object_unref(valueIface);
+    }
+  }
+  if (failure.error) noteFailure(element, failure.error, false);
+  return ok && !failure.error;
+}
+
+bool AtspiAccessibility::write(const Element& handle, const std::string& attribute, const AxValue& newValue) {
+  const AtspiElement* element = atspiElement(handle);
+  ++generation_;
+  if (!element || attribute == "AXManualAccessibility") return false;
+  AtspiAccessible* object = live(*element);
+  if (!object) return false;
+  const bool* on = std::get_if<bool>(&newValue);
+  if (attribute == "AXFocused" || attribute == "AXMain") {
+    if (!on || !*on) return false;
+    if (isTopLevel(*element)) {
+      xcb_window_t window = xWindowOf(*element);
+      if (window == XCB_NONE) return false;
+      ewmh_.activate(window);
+      return true;
+    }
+    if (attribute == "AXMain") return false;
+    AtspiComponent* component = atspi_accessible_get_component_iface(object);
+    if (!component) return false;
+    Failure failure;
+    bool ok = atspi_component_grab_focus(component, &failure.error);
+    g_object_unref(component);
+    if (failure.error) noteFailure(*element, failure.error, false);
+    return ok && !failure.error;
+  }
+  if (attribute == "AXValue") return writeValue(*element, newValue);
+  return false;
+}
+
+bool AtspiAccessibility::press(const AtspiElement& element) {
+  AtspiAction* action = atspi_accessible_get_action_iface(live(element));
+  if (!action) return false;
+  Failure failure;
+  gint count = atspi_action_get_n_actions(action, &failure.error);
+  gint chosen = -1;
+  int rank = INT_MAX;
+  const char* preferred[] = {"click", "press", "activate", "toggle", "jump"};
+  for (gint i = 0; !failure.error && i < count; ++i) {
+    Failure nameFailure;
+    gchar* actionName = atspi_action_get_action_name(action, i, &nameFailure.error);
+    for (int p = 0; actionName && p < 5; ++p) {
+      if (std::strcmp(actionName, preferred[p]) == 0 && p < rank) {
+        rank = p;
+        chosen = i;
+      }
+    }
+    g_free(actionName);
+  }
+  if (chosen < 0 && count > 0) chosen = 0;
+  bool ok = false;
+  if (!failure.error && chosen >= 0) ok = atspi_action_do_action(action, chosen, &failure.error);
+  g_object_unref(action);
+  if (failure.error) noteFailure(element, failure.error, false);
+  return ok && !failure.error;
+}
+
+bool AtspiAccessibility::perform(const Element& handle, const std::string& action) {
+  const AtspiElement* element = atspiElement(handle);
+  ++generation_;
+  if (!element || !live(*element)) return false;
+  if (action == "AXPress") return press(*element);
+  if (action == "AXRaise" && isTopLevel(*element)) {
+    xcb_window_t window = xWindowOf(*element);
+    if (window == XCB_NONE) return false;
+    ewmh_.raise(window);
+    return true;
+  }
+  return false;
+}
+
+bool AtspiAccessibility::settable(const Element& handle, const std::string& attribute) {
+  const AtspiElement* element = atspiElement(handle);
+  if (!element || !live(*element)) return false;
+  if (attribute == "AXValue") {
+    auto got = states(*element);
+    if (!got || !bit(*got, ATSPI_STATE_ENABLED)) return false;
+    if (hasInterface(*element, "EditableText")) return bit(*got, ATSPI_STATE_EDITABLE);
+    return hasInterface(*element, "Value");
+  }
+  if (attribute == "AXFocused") return isTopLevel(*element) || hasState(*element, ATSPI_STATE_FOCUSABLE);
+  if (attribute == "AXMain") return isTopLevel(*element);
+  return false;
+}
+
+}  // namespace zandrel::linux_x11

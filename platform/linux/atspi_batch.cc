@@ -1,0 +1,184 @@
+// Batched reads of the AT-SPI backend. A walk asks every element for the same few facts, and
+// asking them one at a time costs a round trip into the application each. Here the facts of many
+// elements are asked at once (every call sent before the first answer is awaited), and a whole
+// subtree's membership comes from one Collection query that the application answers from its own
+// memory. The subtree's structure is trusted only when it vouches for itself: the elements'
+// child counts must account for exactly the elements listed (see rebuild). Elements' "Parent"
+// properties are not used for it: GTK was seen naming parents that do not list the child.
+
+#include <climits>
+#include <map>
+
+#include "platform/linux/atspi_accessibility.h"
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+
+// Walks look at no more elements than this; a larger subtree is read the slow way beyond it.
+constexpr gint kSubtreeCap = 4000;
+
+bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
+  size_t word = static_cast<size_t>(state) / 32;
+  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
+}
+
+bool isTextBoxRole(AtspiRole role) {
+  return role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_SPIN_BUTTON ||
+         role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+// "Not a component" and its kin are answers; a time-out or a vanished application is not.
+bool unsupported(const std::string& error) {
+  return error == DBUS_ERROR_UNKNOWN_METHOD || error == DBUS_ERROR_UNKNOWN_INTERFACE ||
+         error == "org.freedesktop.DBus.Error.UnknownObject";
+}
+
+// Rebuilds the subtree from the canonical order, which lists every element right after its parent
+// and before its next sibling, and from each element's child count. The application walks its
+// children exactly as a request-by-request walk would, so the rebuilt tree is that walk's tree;
+// when the counts do not add up to the elements listed, it is not and nothing is returned.
+std::optional<std::vector<Element>> rebuild(const AtspiElement& root, int64_t expected,
+                                            const std::vector<Element>& all) {
+  struct Open {
+    const AtspiElement* node;
+    int64_t remaining;
+    std::vector<Element> children;
+  };
+  std::vector<Open> open{{&root, expected, {}}};
+  std::vector<Element> rootChildren;
+  auto close = [&] {
+    Open done = std::move(open.back());
+    open.pop_back();
+    if (done.node == &root) {
+      rootChildren = std::move(done.children);
+    } else {
+      done.node->snapshot.children = std::move(done.children);
+    }
+  };
+  for (const Element& item : all) {
+    while (!open.empty() && open.back().remaining == 0) close();
+    const AtspiElement& at = *atspiElement(item);
+    const auto& properties = at.snapshot.properties;
+    auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
+    if (open.empty() || !properties || count == properties->numbers.end() || count->second < 0) return std::nullopt;
+    open.back().children.push_back(item);
+    --open.back().remaining;
+    open.push_back({&at, count->second, {}});
+  }
+  while (!open.empty() && open.back().remaining == 0) close();
+  if (!open.empty()) return std::nullopt;
+  return rootChildren;
+}
+
+}  // namespace
+
+void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
+  struct Asked {
+    PendingCall role, states, properties;
+  };
+  std::vector<Asked> asked;
+  asked.reserve(elements.size());
+  for (const Element& handle : elements) {
+    AtspiAccessible* object = atspiElement(handle)->object();
+    asked.push_back({PendingCall(object, kAccessible, "GetRole", timeoutMs_),
+                     PendingCall(object, kAccessible, "GetState", timeoutMs_),
+                     PendingCall(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_,
+                                 [](DBusMessageIter* args) {
+                                   const char* interface = kAccessible;
+                                   dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+                                 })});
+  }
+  int64_t now = clock_.nowMs();
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const AtspiElement& element = *atspiElement(elements[i]);
+    Snapshot& s = element.snapshot;
+    s = Snapshot{};
+    s.takenMs = now;
+    s.generation = generation_;
+    if (auto r = replyUint(asked[i].role.reply())) s.role = static_cast<AtspiRole>(*r);
+    s.states = replyUints(asked[i].states.reply());
+    s.properties = replyProperties(asked[i].properties.reply());
+    if (asked[i].role.timedOut() || asked[i].states.timedOut()) noteFailure(element, nullptr, true);
+  }
+
+  // Second round: extents only where there is something on screen, and what the role table needs
+  // of text boxes.
+  struct More {
+    PendingCall extents, interfaces, attributes;
+  };
+  std::vector<More> more(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const AtspiElement& element = *atspiElement(elements[i]);
+    const Snapshot& s = element.snapshot;
+    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
+      more[i].extents = PendingCall(element.object(), "org.a11y.atspi.Component", "GetExtents", timeoutMs_,
+                                    [](DBusMessageIter* args) {
+                                      dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+                                      dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+                                    });
+    }
+    if (s.role && isTextBoxRole(*s.role)) {
+      more[i].interfaces = PendingCall(element.object(), kAccessible, "GetInterfaces", timeoutMs_);
+      more[i].attributes = PendingCall(element.object(), kAccessible, "GetAttributes", timeoutMs_);
+    }
+  }
+  for (size_t i = 0; i < elements.size(); ++i) {
+    Snapshot& s = atspiElement(elements[i])->snapshot;
+    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
+      s.extents = replyExtents(more[i].extents.reply());
+      s.extentsAsked = s.extents || unsupported(more[i].extents.errorName());
+    }
+    if (s.role && isTextBoxRole(*s.role)) {
+      s.interfaces = replyStrings(more[i].interfaces.reply());
+      s.attributes = replyStringMap(more[i].attributes.reply());
+    }
+  }
+}
+
+std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const AtspiElement& element) {
+  AtspiAccessible* object = element.object();
+  auto properties = accessibleProperties(element);
+  if (!properties) return std::vector<Element>{};
+  auto count = properties->numbers.find("ChildCount");
+  if (count == properties->numbers.end()) return std::nullopt;
+  int64_t expected = count->second;
+  if (expected == 0) return std::vector<Element>{};
+  GError* error = nullptr;
+  AtspiCollection* collection = atspi_accessible_get_collection_iface(object);
+  if (!collection) return std::nullopt;
+  AtspiMatchRule* everything = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
+                                                    ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
+                                                    nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+  GArray* found = atspi_collection_get_matches(collection, everything, ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                               kSubtreeCap, TRUE, &error);
+  g_object_unref(everything);
+  g_object_unref(collection);
+  std::vector<Element> all;
+  if (found) {
+    for (guint i = 0; i < found->len; ++i) {
+      AtspiAccessible* item = g_array_index(found, AtspiAccessible*, i);
+      if (!error && item) all.push_back(wrap(item, element.pid));
+      else if (item) g_object_unref(item);
+    }
+    g_array_free(found, TRUE);
+  }
+  if (error) {
+    noteFailure(element, error, false);
+    g_error_free(error);
+    return std::nullopt;
+  }
+  readBatch(all);
+
+  std::optional<std::vector<Element>> mine = rebuild(element, expected, all);
+  if (!mine) {
+    // The application changed the tree while it was read, or left some children out: nothing of
+    // the batch vouches for any structure.
+    for (const Element& item : all) atspiElement(item)->snapshot.children.reset();
+  }
+  return mine;
+}
+
+}  // namespace zandrel::linux_x11

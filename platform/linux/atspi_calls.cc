@@ -1,0 +1,237 @@
+#include "platform/linux/atspi_calls.h"
+
+#include <cstring>
+#include <utility>
+
+namespace zandrel::linux_x11 {
+
+PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
+                         const std::function<void(DBusMessageIter*)>& appendArguments) {
+  AtspiObject* o = ATSPI_OBJECT(object);
+  if (!o || !o->app || !o->app->bus || !o->app->bus_name || !o->path) {
+    done_ = true;
+    return;
+  }
+  DBusMessage* message = dbus_message_new_method_call(o->app->bus_name, o->path, interface, method);
+  if (!message) {
+    done_ = true;
+    return;
+  }
+  if (appendArguments) {
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(message, &iter);
+    appendArguments(&iter);
+  }
+  connection_ = o->app->bus;
+  if (!dbus_connection_send_with_reply(o->app->bus, message, &pending_, timeoutMs) || !pending_) {
+    pending_ = nullptr;
+    done_ = true;
+  }
+  dbus_message_unref(message);
+}
+
+void PendingCall::release() {
+  if (pending_) {
+    dbus_pending_call_cancel(pending_);
+    dbus_pending_call_unref(pending_);
+    pending_ = nullptr;
+  }
+  if (reply_) {
+    dbus_message_unref(reply_);
+    reply_ = nullptr;
+  }
+}
+
+PendingCall::~PendingCall() { release(); }
+
+PendingCall::PendingCall(PendingCall&& other) noexcept
+    : connection_(other.connection_),
+      pending_(std::exchange(other.pending_, nullptr)),
+      reply_(std::exchange(other.reply_, nullptr)),
+      done_(std::exchange(other.done_, true)),
+      timedOut_(other.timedOut_) {}
+
+PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
+  if (this != &other) {
+    release();
+    connection_ = other.connection_;
+    pending_ = std::exchange(other.pending_, nullptr);
+    reply_ = std::exchange(other.reply_, nullptr);
+    done_ = std::exchange(other.done_, true);
+    timedOut_ = other.timedOut_;
+  }
+  return *this;
+}
+
+DBusMessage* PendingCall::reply() {
+  if (done_) return reply_;
+  done_ = true;
+  dbus_pending_call_block(pending_);
+  DBusMessage* got = dbus_pending_call_steal_reply(pending_);
+  dbus_pending_call_unref(pending_);
+  pending_ = nullptr;
+  if (!got) return nullptr;
+  if (dbus_message_get_type(got) == DBUS_MESSAGE_TYPE_ERROR) {
+    const char* name = dbus_message_get_error_name(got);
+    errorName_ = name ? name : "";
+    timedOut_ = name && (std::strcmp(name, DBUS_ERROR_NO_REPLY) == 0 || std::strcmp(name, DBUS_ERROR_TIMEOUT) == 0);
+    dbus_message_unref(got);
+    return nullptr;
+  }
+  reply_ = got;
+  return reply_;
+}
+
+bool PendingCall::finished() {
+  if (done_ || !pending_) return true;
+  // Take in what has arrived; replies complete their calls as they are dispatched.
+  dbus_connection_read_write(connection_, 0);
+  while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+  }
+  return dbus_pending_call_get_completed(pending_);
+}
+
+namespace {
+
+bool first(DBusMessage* reply, DBusMessageIter* iter, int type) {
+  return reply && dbus_message_iter_init(reply, iter) && dbus_message_iter_get_arg_type(iter) == type;
+}
+
+}  // namespace
+
+std::optional<uint32_t> replyUint(DBusMessage* reply) {
+  DBusMessageIter iter;
+  if (!first(reply, &iter, DBUS_TYPE_UINT32)) return std::nullopt;
+  uint32_t value = 0;
+  dbus_message_iter_get_basic(&iter, &value);
+  return value;
+}
+
+std::optional<std::string> replyString(DBusMessage* reply) {
+  DBusMessageIter iter;
+  if (!first(reply, &iter, DBUS_TYPE_STRING)) return std::nullopt;
+  const char* value = nullptr;
+  dbus_message_iter_get_basic(&iter, &value);
+  return std::string(value ? value : "");
+}
+
+std::optional<double> replyVariantDouble(DBusMessage* reply) {
+  DBusMessageIter iter, inner;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return std::nullopt;
+  dbus_message_iter_recurse(&iter, &inner);
+  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_DOUBLE) return std::nullopt;
+  double value = 0;
+  dbus_message_iter_get_basic(&inner, &value);
+  return value;
+}
+
+std::optional<std::vector<uint32_t>> replyUints(DBusMessage* reply) {
+  DBusMessageIter iter, items;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_UINT32) {
+    return std::nullopt;
+  }
+  std::vector<uint32_t> out;
+  dbus_message_iter_recurse(&iter, &items);
+  while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_UINT32) {
+    uint32_t value = 0;
+    dbus_message_iter_get_basic(&items, &value);
+    out.push_back(value);
+    dbus_message_iter_next(&items);
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> replyStrings(DBusMessage* reply) {
+  DBusMessageIter iter, items;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_STRING) {
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  dbus_message_iter_recurse(&iter, &items);
+  while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRING) {
+    const char* value = nullptr;
+    dbus_message_iter_get_basic(&items, &value);
+    out.emplace_back(value ? value : "");
+    dbus_message_iter_next(&items);
+  }
+  return out;
+}
+
+std::optional<Extents> replyExtents(DBusMessage* reply) {
+  DBusMessageIter iter, fields;
+  if (!first(reply, &iter, DBUS_TYPE_STRUCT)) return std::nullopt;
+  dbus_message_iter_recurse(&iter, &fields);
+  int32_t values[4];
+  for (int32_t& value : values) {
+    if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_INT32) return std::nullopt;
+    dbus_message_iter_get_basic(&fields, &value);
+    dbus_message_iter_next(&fields);
+  }
+  return Extents{values[0], values[1], values[2], values[3]};
+}
+
+std::optional<Properties> replyProperties(DBusMessage* reply) {
+  DBusMessageIter iter, entries;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY)) return std::nullopt;
+  Properties out;
+  dbus_message_iter_recurse(&iter, &entries);
+  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
+    DBusMessageIter entry, variant;
+    dbus_message_iter_recurse(&entries, &entry);
+    const char* key = nullptr;
+    if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+      dbus_message_iter_get_basic(&entry, &key);
+      dbus_message_iter_next(&entry);
+      if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
+        dbus_message_iter_recurse(&entry, &variant);
+        int type = dbus_message_iter_get_arg_type(&variant);
+        if (type == DBUS_TYPE_STRING) {
+          const char* value = nullptr;
+          dbus_message_iter_get_basic(&variant, &value);
+          out.strings[key] = value ? value : "";
+        } else if (type == DBUS_TYPE_INT32) {
+          int32_t value = 0;
+          dbus_message_iter_get_basic(&variant, &value);
+          out.numbers[key] = value;
+        } else if (type == DBUS_TYPE_STRUCT) {
+          // An object reference: (bus name, object path).
+          DBusMessageIter fields;
+          dbus_message_iter_recurse(&variant, &fields);
+          dbus_message_iter_next(&fields);
+          if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
+            const char* path = nullptr;
+            dbus_message_iter_get_basic(&fields, &path);
+            out.objectPaths[key] = path ? path : "";
+          }
+        }
+      }
+    }
+    dbus_message_iter_next(&entries);
+  }
+  return out;
+}
+
+std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply) {
+  DBusMessageIter iter, entries;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY)) return std::nullopt;
+  std::map<std::string, std::string> out;
+  dbus_message_iter_recurse(&iter, &entries);
+  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
+    DBusMessageIter entry;
+    dbus_message_iter_recurse(&entries, &entry);
+    const char* key = nullptr;
+    const char* value = nullptr;
+    if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+      dbus_message_iter_get_basic(&entry, &key);
+      dbus_message_iter_next(&entry);
+      if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+        dbus_message_iter_get_basic(&entry, &value);
+        out[key ? key : ""] = value ? value : "";
+      }
+    }
+    dbus_message_iter_next(&entries);
+  }
+  return out;
+}
+
+}  // namespace zandrel::linux_x11

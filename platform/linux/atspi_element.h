@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atspi/atspi.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/accessibility.h"
+#include "platform/geometry.h"
+#include "platform/linux/atspi_calls.h"
+
+namespace zandrel::linux_x11 {
+
+// The facts of an element read in one batch, used for the reads that follow within a short while.
+struct Snapshot {
+  int64_t takenMs = 0;
+  uint64_t generation = 0;
+  std::optional<AtspiRole> role;
+  std::optional<std::vector<uint32_t>> states;
+  std::optional<std::vector<std::string>> interfaces;
+  std::optional<Properties> properties;  // Name, Description, ChildCount, AccessibleId
+  std::optional<Extents> extents;
+  bool extentsAsked = false;  // extents holds the answer, or the element has no extents
+  std::optional<std::map<std::string, std::string>> attributes;
+  std::optional<std::vector<Element>> children;  // when the subtree read could vouch for them
+};
+
+// One AT-SPI object, or the application of a pid that is not (yet) on the accessibility bus.
+// Two elements are the same when their application's bus name and their object path are: the
+// registry and every application root share one path, and libatspi's object pointers are not
+// promised to be unique.
+class AtspiElement : public ElementRef {
+public:
+  // Takes over one reference of object (which may be nullptr for an application not found).
+  AtspiElement(AtspiAccessible* object, int32_t pid);
+  ~AtspiElement() override;
+  AtspiElement(const AtspiElement&) = delete;
+  AtspiElement& operator=(const AtspiElement&) = delete;
+
+  bool sameAs(const ElementRef& other) const override;
+
+  AtspiAccessible* object() const { return object_; }
+  // Adopts the object found later for an application element made before its app was on the bus.
+  void resolve(AtspiAccessible* object) const;
+  const std::string& busName() const { return busName_; }
+  const std::string& path() const { return path_; }
+  mutable int32_t pid = 0;   // 0 until known
+  bool isApplication = false;
+  mutable std::optional<bool> topLevel;  // a window directly below its application
+  mutable xcb_window_t xWindow = 0;  // top-level windows: the X client it was matched with
+  mutable Snapshot snapshot;
+
+private:
+  mutable AtspiAccessible* object_ = nullptr;
+  mutable std::string busName_;
+  mutable std::string path_;
+};
+
+// The AtspiElement behind an element, or nullptr for absent or foreign ones.
+const AtspiElement* atspiElement(const Element& element);
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,115 @@
+// Top-level windows of the AT-SPI backend and the X windows they are shown in. AT-SPI knows a
+// window's client area only; the window list knows X windows with their decorations. Each
+// accessible window is matched with the X client of the same process whose area lies closest to
+// it, and then reports that client's frame, is raised and focused through the window manager,
+// and is ordered front to back as the window manager stacks it.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/linux/atspi_accessibility.h"
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+
+// Matches further apart than this are different windows, unless the process has only one.
+constexpr double kMatchSlack = 100;
+
+double distance(const Extents& e, const Rect& r) {
+  return std::fabs(e.x - r.x) + std::fabs(e.y - r.y) + std::fabs(e.width - r.width) + std::fabs(e.height - r.height);
+}
+
+}  // namespace
+
+bool AtspiAccessibility::isTopLevel(const AtspiElement& element) {
+  if (element.topLevel) return *element.topLevel;
+  if (element.isApplication) return false;
+  auto got = role(element);
+  if (!got) return false;
+  bool topLevel = false;
+  if (isWindowRole(*got)) {
+    auto properties = accessibleProperties(element);
+    if (!properties) return false;
+    auto parent = properties->objectPaths.find("Parent");
+    topLevel = parent != properties->objectPaths.end() && parent->second == kRootPath;
+  }
+  element.topLevel = topLevel;
+  return topLevel;
+}
+
+void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
+  if (windows.empty()) return;
+  std::vector<ClientInfo> clients = windows_.clients();
+  struct Pair {
+    double distance;
+    size_t window;
+    size_t client;
+  };
+  std::vector<Pair> pairs;
+  std::vector<int> candidates(windows.size(), 0);
+  for (size_t w = 0; w < windows.size(); ++w) {
+    const AtspiElement* element = atspiElement(windows[w]);
+    element->xWindow = XCB_NONE;
+    int32_t pid = pidOf(windows[w]);
+    std::optional<Extents> area = extents(*element);
+    bool placed = area && area->x != INT_MIN && area->y != INT_MIN && hasState(*element, ATSPI_STATE_SHOWING);
+    for (size_t c = 0; c < clients.size(); ++c) {
+      if (!clients[c].exists || clients[c].pid != pid || pid <= 0) continue;
+      ++candidates[w];
+      double d = 1e9;
+      if (placed) {
+        Point origin = ewmh_.x().toPoints(area->x, area->y);
+        Extents local{static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y), area->width, area->height};
+        d = std::min({distance(local, clients[c].client), distance(local, clients[c].surface),
+                      distance(local, clients[c].frame)});
+      }
+      pairs.push_back({d, w, c});
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
+  std::vector<bool> windowTaken(windows.size()), clientTaken(clients.size());
+  for (const Pair& p : pairs) {
+    if (windowTaken[p.window] || clientTaken[p.client]) continue;
+    bool alone = candidates[p.window] == 1 && windows.size() == 1;
+    if (p.distance > kMatchSlack && !alone) continue;
+    windowTaken[p.window] = clientTaken[p.client] = true;
+    atspiElement(windows[p.window])->xWindow = clients[p.client].window;
+  }
+}
+
+xcb_window_t AtspiAccessibility::xWindowOf(const AtspiElement& element) {
+  if (element.xWindow != XCB_NONE) {
+    std::vector<ClientInfo> known = windows_.clients({element.xWindow});
+    if (!known.empty() && known[0].exists) return element.xWindow;
+  }
+  auto self = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(element.object())),
+                                             element.pid);
+  self->topLevel = true;
+  matchWindows({self});
+  element.xWindow = self->xWindow;
+  return element.xWindow;
+}
+
+std::optional<Rect> AtspiAccessibility::windowFrame(const AtspiElement& element) {
+  xcb_window_t window = xWindowOf(element);
+  if (window == XCB_NONE) return std::nullopt;
+  std::vector<ClientInfo> info = windows_.clients({window});
+  if (info.empty() || !info[0].exists) return std::nullopt;
+  return info[0].frame;
+}
+
+void AtspiAccessibility::sortByStacking(std::vector<Element>& windows) {
+  std::vector<xcb_window_t> stacking = ewmh_.stacking();
+  auto rank = [&](const Element& e) {
+    auto it = std::find(stacking.begin(), stacking.end(), atspiElement(e)->xWindow);
+    return it == stacking.end() ? stacking.size() : static_cast<size_t>(it - stacking.begin());
+  };
+  std::stable_sort(windows.begin(), windows.end(),
+                   [&](const Element& a, const Element& b) { return rank(a) < rank(b); });
+}
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,73 @@
+#include "platform/linux/linux_app_names.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+std::string processName(int32_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+}  // namespace
+
+std::string executableName(int32_t pid) {
+  if (pid <= 0) return {};
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  if (error) return {};
+  std::string name = exe.filename().string();
+  // A replaced executable reads "name (deleted)".
+  const std::string deleted = " (deleted)";
+  if (name.ends_with(deleted)) name.resize(name.size() - deleted.size());
+  return name;
+}
+
+const DesktopEntry* AppNames::entryFor(const AppHints& hints) {
+  if (!hints.gtkApplicationId.empty()) {
+    if (const DesktopEntry* entry = entries_.byId(hints.gtkApplicationId + ".desktop")) return entry;
+  }
+  for (const DesktopEntry& entry : entries_.all()) {
+    if (sameIgnoringCase(entry.startupWmClass, hints.wmClass) ||
+        sameIgnoringCase(entry.startupWmClass, hints.wmInstance)) {
+      return &entry;
+    }
+  }
+  if (!hints.wmInstance.empty()) {
+    if (const DesktopEntry* entry = entries_.byId(lowerAscii(hints.wmInstance) + ".desktop")) return entry;
+  }
+  std::string program = executableName(hints.pid);
+  if (!program.empty()) {
+    for (const DesktopEntry& entry : entries_.all()) {
+      if (entry.program == program) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+std::string AppNames::nameFor(const AppHints& hints) {
+  if (const DesktopEntry* entry = entryFor(hints)) return entry->name;
+  if (!hints.wmClass.empty()) return hints.wmClass;
+  if (!hints.wmInstance.empty()) return hints.wmInstance;
+  std::string program = executableName(hints.pid);
+  if (!program.empty()) return program;
+  return hints.pid > 0 ? processName(hints.pid) : "";
+}
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,48 @@
+#include "platform/linux/x11_workspace.h"
+
+#include <map>
+
+#include "platform/linux/x11_clients.h"
+
+namespace zandrel::linux_x11 {
+
+std::vector<RunningApp> X11Workspace::runningApplications() {
+  std::vector<RunningApp> apps;
+  std::map<int32_t, size_t> seen;
+  for (const ClientInfo& client : readClients(ewmh_, names_, ewmh_.clients())) {
+    if (!client.exists || client.pid <= 0 || client.desktop) continue;
+    // An application with a normal window is one a user works in; one with only docks, panels or
+    // notifications is a helper.
+    bool normal = client.layer == 0;
+    auto [at, fresh] = seen.try_emplace(client.pid, apps.size());
+    if (fresh) {
+      apps.push_back({client.pid, client.owner, normal});
+    } else {
+      apps[at->second].regular = apps[at->second].regular || normal;
+    }
+  }
+  return apps;
+}
+
+std::optional<RunningApp> X11Workspace::application(int32_t pid) {
+  if (pid <= 0) return std::nullopt;
+  for (const RunningApp& app : runningApplications()) {
+    if (app.pid == pid) return app;
+  }
+  return std::nullopt;
+}
+
+int32_t X11Workspace::frontmostPid() { return clientPid(ewmh_, ewmh_.activeWindow()); }
+
+void X11Workspace::activate(int32_t pid) {
+  if (pid <= 0) return;
+  std::vector<xcb_window_t> stacking = ewmh_.stacking();
+  for (const ClientInfo& client : readClients(ewmh_, names_, stacking)) {
+    if (client.exists && client.pid == pid && !client.desktop && client.layer == 0) {
+      ewmh_.activate(client.window);
+      return;
+    }
+  }
+}
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,73 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrel::sim {
+namespace {
+
+struct SimDesktopTest : testing::Test {
+  SimDesktop desktop;
+  Accessibility& ax = desktop.accessibility;
+  NodePtr window;
+  NodePtr box = textBox("To", "hi");
+
+  void SetUp() override {
+    desktop.apps.add(10, "Mail");
+    window = desktop.apps.openWindow(10, "Inbox", {0, 0, 800, 600});
+    window->add(group({box, button("Send")}));
+  }
+};
+
+TEST_F(SimDesktopTest, AHungAppCostsTheWholeTimeOutPerRequest) {
+  desktop.apps.find(10)->hung = true;
+  ax.setRequestTimeout(2.0);
+  EXPECT_EQ(ax.read(elementOf(box), "AXValue").index(), 0u);
+  EXPECT_FALSE(ax.perform(elementOf(window), "AXRaise"));
+  EXPECT_EQ(desktop.clock.nowMs(), 4000);
+}
+
+TEST_F(SimDesktopTest, GoneElementsAndFailingAttributesAnswerNothing) {
+  Element send = elementOf(window->children[0]->children[1]);
+  EXPECT_TRUE(ax.perform(send, "AXPress"));
+  box->fail("AXValue");
+  EXPECT_EQ(ax.read(elementOf(box), "AXValue").index(), 0u);
+  EXPECT_FALSE(ax.write(elementOf(box), "AXValue", std::string("x")));
+  desktop.apps.closeWindow(window->window);
+  EXPECT_FALSE(ax.perform(send, "AXPress"));
+  EXPECT_EQ(ax.pidOf(send), 0);
+  EXPECT_TRUE(desktop.windows.entries.empty());
+}
+
+TEST_F(SimDesktopTest, TypingLandsOnlyInAFocusedEnabledBoxOfTheFrontApp) {
+  EXPECT_FALSE(desktop.accessibility.typeIntoFocused("x"));  // nobody in front
+  desktop.apps.setFront(10);
+  EXPECT_FALSE(desktop.accessibility.typeIntoFocused("x"));  // no focus
+  EXPECT_TRUE(ax.write(elementOf(box), "AXFocused", true));
+  EXPECT_TRUE(desktop.accessibility.typeIntoFocused(" there"));
+  EXPECT_EQ(std::get<std::string>(ax.read(elementOf(box), "AXValue")), "hi there");
+  EXPECT_TRUE(ax.settable(elementOf(box), "AXValue"));
+  box->disable();
+  EXPECT_FALSE(ax.settable(elementOf(box), "AXValue"));
+  EXPECT_FALSE(desktop.accessibility.typeIntoFocused("!"));
+  EXPECT_FALSE(ax.write(elementOf(window->children[0]->children[1]), "AXFocused", true));  // buttons take no focus here
+}
+
+TEST_F(SimDesktopTest, ActivationBehaviours) {
+  desktop.apps.add(20, "Notes");
+  desktop.apps.openWindow(20, "List", {0, 0, 800, 600});
+  desktop.apps.setFront(20);
+  desktop.apps.find(10)->activation = SimApp::Activation::late;
+  desktop.apps.find(10)->activationDelayMs = 100;
+  desktop.apps.activate(10);
+  EXPECT_EQ(desktop.apps.frontmostPid(), 20);
+  desktop.clock.advance(100);
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+  EXPECT_EQ(desktop.windows.entries.front().ownerPid, 10);
+  desktop.apps.find(20)->activation = SimApp::Activation::refuses;
+  desktop.apps.activate(20);
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+  EXPECT_EQ(desktop.apps.find(20)->activations, 1);
+}
+
+}  // namespace
+}  // namespace zandrel::sim

@@ -1,0 +1,215 @@
+"""Windows and the accessibility layer on a real desktop: the window list, matching and focusing
+through zandrel-desk, and the accessibility layer and focus queries through the test probe.
+
+Runs inside tests/desktop with gtk3-widget-factory and a zenity entry window."""
+
+import json
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+from deskclient import Desk
+
+SCREEN_W, SCREEN_H = 1920, 1080
+# The default mapping fits the 1920 x 1080 screen into 1366 x 768 without distortion.
+SCALE = min(1366 / SCREEN_W, 768 / SCREEN_H)
+IMAGE_W, IMAGE_H = round(SCREEN_W * SCALE), round(SCREEN_H * SCALE)
+
+
+def image(value, full, image_full):
+    scaled = value * image_full / full
+    return int(scaled + 0.5) if scaled >= 0 else -int(-scaled + 0.5)
+
+
+def cardinals(window, prop):
+    out = subprocess.run(["xprop", "-id", str(window), prop], capture_output=True, text=True).stdout
+    return [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])] if "=" in out else []
+
+
+def expected_frame(window):
+    """The window's frame in screen points, from xwininfo and the frame extents."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    x, y, w, h = field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+    shadow = cardinals(window, "_GTK_FRAME_EXTENTS")
+    if len(shadow) == 4:
+        x, y, w, h = x + shadow[0], y + shadow[2], w - shadow[0] - shadow[1], h - shadow[2] - shadow[3]
+    border = cardinals(window, "_NET_FRAME_EXTENTS")
+    if len(border) == 4:
+        x, y, w, h = x - border[0], y - border[2], w + border[0] + border[1], h + border[2] + border[3]
+    return x, y, w, h
+
+
+def pid_of(name):
+    return int(subprocess.run(["pgrep", "-n", "-f", name], capture_output=True, text=True).stdout.split()[0])
+
+
+class Probe:
+    """The accessibility-layer probe: one JSON request per line."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([os.environ["ZANDREL_AX_PROBE"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def ask(self, **request):
+        self.proc.stdin.write(json.dumps(request) + "\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(10)
+        err = self.proc.stderr.read()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return err
+
+
+def wait_until(check, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        got = check()
+        if got:
+            return got
+        time.sleep(0.1)
+    raise AssertionError("condition not met in time")
+
+
+class Windows(unittest.TestCase):
+    def setUp(self):
+        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        self.factory_pid = pid_of("gtk3-widget-factory")
+        self.zenity_pid = pid_of("title=Test Entry")
+        self.extra = []
+
+    def tearDown(self):
+        for proc in self.extra:
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGCONT)
+                proc.kill()
+                proc.wait()
+
+    def start_window(self, title):
+        proc = subprocess.Popen(["zenity", "--entry", f"--title={title}", "--text=extra"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.extra.append(proc)
+        return proc
+
+    def listed(self, desk, title):
+        return wait_until(lambda: next((w for w in desk.result("list_windows")["windows"] if w["title"] == title), None))
+
+    def test_list_front_and_focus(self):
+        probe = Probe()
+        with Desk() as desk:
+            windows = desk.result("list_windows")["windows"]
+            by_title = {w["title"]: w for w in windows}
+            factory, entry = by_title["gtk3-widget-factory"], by_title["Test Entry"]
+            self.assertEqual((factory["process"], factory["pid"]), ("Widget Factory", self.factory_pid))
+            self.assertEqual((entry["process"], entry["pid"]), ("Zenity", self.zenity_pid))
+            for w in (factory, entry):
+                x, y, width, height = expected_frame(w["handle"])
+                left, top = image(x, SCREEN_W, IMAGE_W), image(y, SCREEN_H, IMAGE_H)
+                self.assertEqual((w["x"], w["y"], w["w"], w["h"]),
+                                 (left, top, image(x + width, SCREEN_W, IMAGE_W) - left,
+                                  image(y + height, SCREEN_H, IMAGE_H) - top), w["title"])
+                self.assertFalse(w["minimized"])
+            self.assertEqual(sum(w["focused"] for w in windows), 1)
+
+            for title, pid in (("Test Entry", self.zenity_pid), ("widget factory", self.factory_pid),
+                               ("zenity", self.zenity_pid)):
+                reply = desk.result("focus_window", title=title)
+                self.assertEqual((reply["pid"], reply["focused"], reply["focusedNow"]), (pid, True, True), title)
+                self.assertNotIn("note", reply)
+                front = desk.result("front_window")
+                self.assertEqual((front["handle"], front["pid"]), (reply["handle"], pid))
+                self.assertEqual((front["x"], front["y"], front["w"], front["h"]), expected_frame(reply["handle"]))
+                self.assertEqual(probe.ask(op="frontPid")["pid"], pid)
+                focused = wait_until(lambda: (lambda f: f if f.get("pid") == pid else None)(probe.ask(op="focused")))
+                if pid == self.zenity_pid:
+                    self.assertEqual(focused["role"], "AXTextField")
+
+            # Named loosely by its owner, the widget factory comes first; the entry window by its title.
+            self.assertEqual(desk.result("focus_window", app="Widget")["pid"], self.factory_pid)
+            no_match = desk.call("focus_window", title="No such window")
+            self.assertFalse(no_match["ok"])
+            self.assertIn("Open windows: ", no_match["error"])
+            self.assertIn("Zenity: Test Entry", no_match["error"])
+            status, rest, err = desk.close()
+            self.assertEqual((status, rest, err), (0, b"", b""))
+        self.assertEqual(probe.close(), "")
+
+    def test_closed_window_handle_is_stale(self):
+        with Desk() as desk:
+            proc = self.start_window("Short Lived")
+            handle = self.listed(desk, "Short Lived")["handle"]
+            proc.kill()
+            proc.wait()
+            wait_until(lambda: all(w["handle"] != handle for w in desk.result("list_windows")["windows"]))
+            reply = desk.call("focus_window", handle=handle, title="Test Entry")
+            self.assertEqual(reply["error"], f"Window {handle} is not open any more (or is hidden). "
+                                             "Call list_windows for the current ones.")
+
+    def test_accessibility_layer_reads_the_widget_factory(self):
+        probe = Probe()
+        with Desk() as desk:
+            factory = next(w for w in desk.result("list_windows")["windows"] if w["pid"] == self.factory_pid)
+            windows = probe.ask(op="windows", pid=self.factory_pid)["windows"]
+            self.assertEqual([w["role"] for w in windows], ["AXWindow"])
+            # The window element reports the listed frame, so the position pass finds it.
+            self.assertEqual(tuple(windows[0]["frame"]), expected_frame(factory["handle"]))
+        slow = probe.ask(op="tree", pid=self.factory_pid, batch=False)
+        fast = probe.ask(op="tree", pid=self.factory_pid, batch=True)
+        self.assertGreater(slow["count"], 150)
+        self.assertEqual(fast["tree"], slow["tree"])
+        roles, frames = set(), []
+
+        def visit(node):
+            roles.add(node["role"])
+            frames.append(node["frame"])
+            for child in node["children"]:
+                visit(child)
+        visit(fast["tree"][0])
+        self.assertTrue({"AXButton", "AXCheckBox", "AXTextField", "AXTab", "AXSlider"} <= roles, roles)
+        # Controls on the pages not shown have no position; those shown lie inside the window.
+        self.assertIn(None, frames)
+        wx, wy, ww, wh = fast["tree"][0]["frame"]
+        for frame in filter(None, frames):
+            self.assertTrue(wx <= frame[0] <= wx + ww and wy <= frame[1] <= wy + wh, frame)
+        self.assertEqual(probe.close(), "")
+
+    def test_a_stopped_app_costs_one_time_out(self):
+        probe = Probe()
+        with Desk() as desk:
+            proc = self.start_window("Frozen")
+            frozen = self.listed(desk, "Frozen")
+            wait_until(lambda: probe.ask(op="read", pid=proc.pid, attribute="AXTitle")["present"])
+            proc.send_signal(signal.SIGSTOP)
+            start = time.monotonic()
+            first = probe.ask(op="read", pid=proc.pid, attribute="AXTitle")
+            took = time.monotonic() - start
+            self.assertFalse(first["present"])
+            self.assertTrue(1.8 <= took <= 4.0, took)
+            start = time.monotonic()
+            self.assertFalse(probe.ask(op="read", pid=proc.pid, attribute="AXTitle")["present"])
+            self.assertLess(time.monotonic() - start, 1.0)
+
+            # The server itself: focusing the frozen window costs at most one time-out, and the
+            # next request is answered at once.
+            start = time.monotonic()
+            desk.call("focus_window", handle=frozen["handle"], timeout=10)
+            self.assertLess(time.monotonic() - start, 4.5)
+            start = time.monotonic()
+            self.assertEqual(desk.result("list_windows")["windows"][0]["handle"] is not None, True)
+            self.assertLess(time.monotonic() - start, 1.0)
+
+            proc.send_signal(signal.SIGCONT)
+            wait_until(lambda: probe.ask(op="read", pid=proc.pid, attribute="AXTitle")["present"])
+            self.assertEqual(desk.close()[2], b"")
+        self.assertEqual(probe.close(), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
