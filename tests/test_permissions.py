@@ -99,8 +99,9 @@ class Permissions(unittest.TestCase):
             env = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
             env["XDG_RUNTIME_DIR"] = empty
-            self.assertEqual(json.loads(probe("--probe-permissions", env=env).stdout),
-                             {"screenRecording": False, "accessibility": False})
+            result = probe("--probe-permissions", env=env)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertEqual(json.loads(result.stdout), {"screenRecording": False, "accessibility": False})
             desk = Desk(env=env).ready()
             self.assertEqual(desk.result("check_permissions"), status(False, False, False))
             self.assertEqual(desk.result("request_permissions"), status(False, False, False))
