@@ -24,8 +24,10 @@ constexpr float kEnlargement = 2.0f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
 // Enlargement stops where the enlarged picture would pass this many pixels.
 constexpr double kMaxEnlargedPixels = 40e6;
-// Files larger than this are not pictures this tool reads.
+// Files larger than this, or pictures of more pixels (a small file can declare a huge picture), are
+// not read: decoding them could exhaust memory. Eight 4K screens side by side still fit.
 constexpr off_t kMaxFileBytes = off_t{512} << 20;
+constexpr double kMaxPixels = 80e6;
 // Words below this confidence are noise: icons, borders and shading read as letters.
 constexpr float kMinConfidence = 30.0f;
 
@@ -58,7 +60,13 @@ std::optional<std::string> readRegularFile(const std::string& path) {
 PixPtr readGrey(const std::string& path) {
   std::optional<std::string> bytes = readRegularFile(path);
   if (!bytes || bytes->empty()) return nullptr;
-  PixPtr picture(pixReadMem(reinterpret_cast<const l_uint8*>(bytes->data()), bytes->size()));
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
+  l_int32 format = 0, width = 0, height = 0, bits = 0, samples = 0, colormap = 0;
+  if (pixReadHeaderMem(data, bytes->size(), &format, &width, &height, &bits, &samples, &colormap) != 0 ||
+      static_cast<double>(width) * height > kMaxPixels) {
+    return nullptr;
+  }
+  PixPtr picture(pixReadMem(data, bytes->size()));
   if (!picture || pixGetWidth(picture.get()) < 1 || pixGetHeight(picture.get()) < 1) return nullptr;
   return PixPtr(pixConvertTo8(picture.get(), 0));
 }

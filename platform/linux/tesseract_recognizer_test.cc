@@ -26,11 +26,12 @@ struct TesseractTest : testing::Test {
 TEST_F(TesseractTest, WhatIsNotAReadablePictureIsNotReadAndNothingIsPrinted) {
   std::ofstream(scratch / "text.png") << "just some text";
   std::ofstream(scratch / "empty.png");
+  std::ofstream(scratch / "huge.pgm", std::ios::binary) << "P5\n100000 100000\n255\n" << std::string(64, '\0');
   mkfifo((scratch / "fifo.png").c_str(), 0600);
   TesseractRecognizer recognizer;
   testing::internal::CaptureStderr();
   auto start = std::chrono::steady_clock::now();
-  for (const char* name : {"missing.png", "text.png", "empty.png", "fifo.png", ""}) {
+  for (const char* name : {"missing.png", "text.png", "empty.png", "fifo.png", "huge.pgm", ""}) {
     EXPECT_FALSE(recognizer.recognize((scratch / name).string())) << name;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "a pipe is never waited on";
