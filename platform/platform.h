@@ -3,6 +3,7 @@
 #include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/displays.h"
+#include "platform/events.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
 #include "platform/recognizer.h"
@@ -19,6 +20,7 @@ struct Platform {
   WindowList& windows;
   Accessibility& accessibility;
   Workspace& workspace;
+  Events& events;
   Processes& processes;
   Recognizer& recognizer;
   Permissions& permissions;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "desk/input/key_table.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
 
@@ -21,8 +22,8 @@ struct DeskState {
 
   // Mouse buttons and keys that a tool left pressed, until "release".
   std::set<std::string> heldButtons;
-  std::map<std::string, uint16_t> keyCodes;
-  std::set<uint16_t> modifierCodes;
+  std::map<std::string, uint16_t> keyCodes = keyCodeTable();
+  std::set<uint16_t> modifierCodes = modifierCodeSet();
   std::set<uint16_t> heldKeys;
 
   // Applications already asked to expose their accessibility tree.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "desk/frame/target_error.h"
+#include "desk/input/input_tools.h"
 #include "desk/ocr_permissions/ocr.h"
 #include "desk/ocr_permissions/permissions.h"
 #include "desk/screen/mapping.h"
@@ -41,6 +42,17 @@ Json focusWindowTool(DeskState& state, Platform& platform, const Json& args) {
 constexpr Tool kTools[] = {
     {"ping", ping},
     {"screen_size", screenSizeTool},
+    {"cursor_position", cursorPositionTool},
+    {"move", moveTool},
+    {"click", clickTool},
+    {"double_click", doubleClickTool},
+    {"right_click", rightClickTool},
+    {"drag", dragTool},
+    {"scroll", scrollTool},
+    {"type_text", typeTextTool},
+    {"press_key", pressKeyTool},
+    {"hotkey", hotkeyTool},
+    {"release", releaseTool},
     {"list_windows", listWindowsTool},
     {"front_window", frontWindowTool},
     {"focus_window", focusWindowTool},

@@ -8,6 +8,7 @@
 #include "platform/linux/tesseract_recognizer.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_input.h"
 #include "platform/linux/x11_ewmh.h"
 #include "platform/linux/x11_windows.h"
 #include "platform/linux/x11_workspace.h"
@@ -20,9 +21,9 @@ class LinuxDesktop {
 public:
   LinuxDesktop()
       : displays_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
-        accessibility_(ewmh_, windows_, clock_), permissions_(x_),
-        platform_{clock_,     displays_, windows_,    accessibility_,
-                  workspace_, processes_, recognizer_, permissions_} {}
+        accessibility_(ewmh_, windows_, clock_), input_(x_, clock_), permissions_(x_),
+        platform_{clock_,  displays_,  windows_,   accessibility_, workspace_,
+                  input_,  processes_, recognizer_, permissions_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -39,6 +40,7 @@ private:
   X11Windows windows_;
   X11Workspace workspace_;
   AtspiAccessibility accessibility_;
+  X11Input input_;
   LinuxProcesses processes_;
   TesseractRecognizer recognizer_;
   LinuxPermissions permissions_;

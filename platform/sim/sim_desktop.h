@@ -5,6 +5,8 @@
 #include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_events.h"
+#include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_permissions.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_recognizer.h"
@@ -17,7 +19,8 @@ namespace zandrel::sim {
 class SimDesktop {
 public:
   SimDesktop()
-      : platform_{clock, displays, windows, accessibility, apps, processes, recognizer, permissions} {}
+      : platform_{clock,  displays,  windows,    accessibility, apps,
+                  events, processes, recognizer, permissions} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -28,6 +31,8 @@ public:
   SimWindows windows;
   SimApps apps{clock, windows};
   SimAccessibility accessibility{clock, apps, windows};
+  SimEvents events{clock};
+  SimKeyboard keyboard{events, apps, accessibility};
   SimProcesses processes{clock};
   SimRecognizer recognizer;
   SimPermissions permissions;

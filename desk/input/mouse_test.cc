@@ -1,0 +1,196 @@
+#include "desk/input/mouse.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "desk/frame/protocol.h"
+#include "desk/frame/target_error.h"
+#include "desk/frame/tools.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace zandrel {
+namespace {
+
+using testing::ElementsAre;
+using Lines = std::vector<std::string>;
+
+// A main display of 1366 × 768 points, so the default mapping is one image pixel to one point.
+struct MouseTest : testing::Test {
+  MouseTest() {
+    desktop.displays.add({0, 0, 1366, 768});
+    desktop.events.setPointer({7, 9});
+  }
+  Json run(const std::string& op, const Json& args) { return dispatch(state, desktop.platform(), op, args); }
+  std::string failure(const std::string& op, const Json& args) {
+    try {
+      run(op, args);
+    } catch (const TargetError& error) {
+      return error.message();
+    }
+    return "(no error)";
+  }
+  Lines events() const { return desktop.events.transcript(); }
+
+  sim::SimDesktop desktop;
+  DeskState state;
+};
+
+TEST_F(MouseTest, ButtonNamesAreExactAndAnythingElseIsLeft) {
+  ButtonTypes left{0, 1, 2, 6};
+  EXPECT_EQ(buttonTypes("right"), (ButtonTypes{1, 3, 4, 7}));
+  EXPECT_EQ(buttonTypes("middle"), (ButtonTypes{2, 25, 26, 27}));
+  for (const char* name : {"left", "RIGHT", "Right", "", "Middle"}) EXPECT_EQ(buttonTypes(name), left) << name;
+}
+
+TEST_F(MouseTest, DoubleClickAtAPlaceWithItsTimes) {
+  EXPECT_EQ(run("double_click", {{"x", 100}, {"y", 50}, {"button", "right"}, {"clicks", 5}}), done());
+  EXPECT_EQ(events(), (Lines{"0 move b0 100,50", "30 left-down b0 100,50", "58 left-up b0 100,50",
+                             "138 left-down b0 100,50 click 2", "166 left-up b0 100,50 click 2"}));
+  EXPECT_EQ(desktop.clock.nowMs(), 246);
+  EXPECT_TRUE(state.heldButtons.empty());
+}
+
+TEST_F(MouseTest, ClickCountsAndClickStates) {
+  struct Case {
+    Json args;
+    Lines expected;
+  };
+  Case cases[] = {
+      {{{"clicks", 0}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
+      {{{"clicks", "1"}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
+      {{{"clicks", 3}, {"button", "middle"}},
+       {"0 other-down b2 7,9", "28 other-up b2 7,9", "108 other-down b2 7,9 click 2", "136 other-up b2 7,9 click 2",
+        "216 other-down b2 7,9 click 3", "244 other-up b2 7,9 click 3"}},
+      // Only one of the coordinates: the click happens where the pointer is, with no move.
+      {{{"x", 300}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
+      {{{"button", "RIGHT"}, {"x", 10}, {"y", 20}}, {"0 move b0 10,20", "30 left-down b0 10,20", "58 left-up b0 10,20"}},
+  };
+  for (const Case& c : cases) {
+    sim::SimDesktop scene;
+    scene.displays.add({0, 0, 1366, 768});
+    scene.events.setPointer({7, 9});
+    DeskState fresh;
+    dispatch(fresh, scene.platform(), "click", c.args);
+    EXPECT_EQ(scene.events.transcript(), c.expected) << c.args;
+  }
+}
+
+TEST_F(MouseTest, RightClickIgnoresTheButtonArgument) {
+  run("right_click", {{"button", "left"}, {"clicks", 3}});
+  EXPECT_EQ(events(), (Lines{"0 right-down b1 7,9", "28 right-up b1 7,9"}));
+}
+
+TEST_F(MouseTest, BadArgumentsFailBeforeAnyEvent) {
+  EXPECT_EQ(failure("click", {{"clicks", 11}}), "\"clicks\" must be a number from 0 to 10 (got 11.0)");
+  EXPECT_EQ(failure("click", {{"x", "left"}, {"y", 3}}), "Missing \"x\"");
+  EXPECT_EQ(failure("move", {{"x", 5}}), "Missing \"y\"");
+  EXPECT_EQ(failure("drag", {{"x", 1}, {"y", 2}, {"toY", 3}}), "Missing \"x2\"");
+  EXPECT_EQ(failure("drag", {{"x", 1}, {"y", 2}, {"toX", 3}}), "Missing \"y2\"");
+  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(desktop.events.pointer(), (Point{7, 9}));
+}
+
+TEST_F(MouseTest, MoveTakesNumericStringsAndDoesNotPause) {
+  run("move", {{"x", "100"}, {"y", 50}});
+  EXPECT_EQ(events(), Lines{"0 move b0 100,50"});
+  EXPECT_EQ(desktop.clock.nowMs(), 0);
+  EXPECT_EQ(run("cursor_position", Json::object()), (Json{{"x", 100}, {"y", 50}}));
+}
+
+TEST_F(MouseTest, CursorPositionBeforeAnyScreenshotUsesTheDefaultMapping) {
+  sim::SimDesktop scene;
+  scene.displays.add({0, 0, 1920, 1080});
+  scene.events.setPointer({960, 540});
+  DeskState fresh;
+  EXPECT_EQ(dispatch(fresh, scene.platform(), "cursor_position", {}), (Json{{"x", 683}, {"y", 384}}));
+  scene.events.hidePointer();
+  EXPECT_EQ(dispatch(fresh, scene.platform(), "cursor_position", {}), (Json{{"x", 0}, {"y", 0}}));
+}
+
+TEST_F(MouseTest, AFailedReleaseLeavesTheButtonHeld) {
+  desktop.events.refuseWhen([](const InputEvent& e) {
+    return std::holds_alternative<MouseEvent>(e) && std::get<MouseEvent>(e).type == mouse_type::kRightUp;
+  });
+  EXPECT_EQ(failure("click", {{"button", "right"}}), "Could not create a mouse event");
+  EXPECT_THAT(state.heldButtons, ElementsAre("right"));
+  EXPECT_EQ(events(), Lines{"0 right-down b1 7,9"});
+}
+
+TEST_F(MouseTest, DragStepsEvenlyWithItsPauses) {
+  run("drag", {{"x", 0}, {"y", 0}, {"toX", 100}, {"x2", 999}, {"y2", 40}});
+  Lines expected{"0 move b0 0,0", "40 left-down b0 0,0"};
+  for (int i = 1; i <= 20; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%d left-drag b0 %g,%g", 40 + 15 * (i - 1), 5.0 * i, 2.0 * i);
+    expected.push_back(line);
+  }
+  expected.push_back("390 left-up b0 100,40");
+  EXPECT_EQ(events(), expected);
+  EXPECT_EQ(desktop.clock.nowMs(), 490);
+  EXPECT_TRUE(state.heldButtons.empty());
+}
+
+TEST_F(MouseTest, AFailedDragStepStillLetsGoAtTheEnd) {
+  int drags = 0;
+  desktop.events.refuseWhen([&](const InputEvent& e) {
+    const auto* m = std::get_if<MouseEvent>(&e);
+    return m && m->type == mouse_type::kLeftDragged && ++drags == 3;
+  });
+  EXPECT_EQ(failure("drag", {{"x", 0}, {"y", 0}, {"x2", 100}, {"y2", 40}}), "Could not create a mouse event");
+  EXPECT_EQ(events(), (Lines{"0 move b0 0,0", "40 left-down b0 0,0", "40 left-drag b0 5,2", "55 left-drag b0 10,4",
+                             "70 left-up b0 100,40"}));
+  EXPECT_TRUE(state.heldButtons.empty());
+}
+
+TEST_F(MouseTest, ScrollAmounts) {
+  struct Case {
+    Json args;
+    std::string expected;
+  };
+  Case cases[] = {
+      {Json::object(), "scroll -5,0"},
+      {{{"dy", 300}}, "scroll -3,0"},
+      {{{"dy", 41}}, "scroll 0,0"},
+      {{{"dy", 40}}, "scroll -40,0"},
+      {{{"dy", 50000}}, "scroll -200,0"},
+      {{{"dy", -50000}}, "scroll 200,0"},
+      {{{"dx", 2.5}}, "scroll 0,-3"},
+      {{{"dx", -2.5}}, "scroll 0,3"},
+      {{{"direction", "UP"}, {"amount", -3}}, "scroll 3,0"},
+      {{{"direction", "left"}, {"notches", 2}}, "scroll 0,2"},
+      {{{"direction", "Right"}, {"steps", 4}}, "scroll 0,-4"},
+      {{{"direction", "sideways"}}, "scroll -5,0"},
+      {{{"dy", 2}, {"direction", "left"}}, "scroll -2,0"},
+      {{{"deltaY", nullptr}, {"scroll_y", 4}}, "scroll -4,0"},
+      {{{"dy", 0}, {"amount", 7}, {"clicks", 1}}, "scroll -7,0"},
+      {{{"dy", "nan"}}, "scroll 0,0"},
+  };
+  for (const Case& c : cases) {
+    sim::SimDesktop scene;
+    DeskState fresh;
+    dispatch(fresh, scene.platform(), "scroll", c.args);
+    // With no position and no front window the scroll happens at the pointer, after the pause.
+    EXPECT_EQ(scene.events.transcript(), Lines{"30 " + c.expected}) << c.args;
+  }
+}
+
+TEST_F(MouseTest, ScrollWithoutAPlaceGoesToTheFrontWindowsCentre) {
+  desktop.apps.add(42, "Reader");
+  desktop.apps.openWindow(42, "Book", {100, 100, 400, 301});
+  desktop.apps.setFront(42);
+  run("scroll", {{"x", 5}, {"dy", 1}});
+  EXPECT_EQ(events(), (Lines{"0 move b0 300,250.5", "30 scroll -1,0"}));
+}
+
+TEST_F(MouseTest, ScrollAtAPlaceMovesFirstAndReadsAmountsAfterTheMove) {
+  run("scroll", {{"x", 10}, {"y", 20}, {"dy", -1}});
+  EXPECT_EQ(events(), (Lines{"0 move b0 10,20", "30 scroll 1,0"}));
+  desktop.events.clearLog();
+  EXPECT_EQ(failure("scroll", {{"x", 10}, {"y", 20}, {"dy", "much"}}), "Missing \"dy\"");
+  EXPECT_EQ(events(), Lines{"30 move b0 10,20"});
+  desktop.events.refuseWhen([](const InputEvent& e) { return std::holds_alternative<ScrollEvent>(e); });
+  EXPECT_EQ(failure("scroll", {}), "Could not create a scroll event");
+}
+
+}  // namespace
+}  // namespace zandrel

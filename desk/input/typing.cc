@@ -1,0 +1,131 @@
+#include "desk/input/typing.h"
+
+#include <optional>
+
+#include "desk/frame/protocol.h"
+#include "desk/frame/readers.h"
+#include "desk/frame/target_error.h"
+#include "desk/frame/text.h"
+#include "desk/input/focus_queries.h"
+#include "desk/input/keyboard.h"
+#include "desk/screen/mapping.h"
+#include "desk/windows/window_list.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr size_t kFocusCheckPeriod = 12;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::optional<std::string> readString(Platform& platform, const Element& element, const char* attribute) {
+  AxValue value = platform.accessibility.read(element, attribute);
+  if (auto* text = std::get_if<std::string>(&value)) return *text;
+  return std::nullopt;
+}
+
+// The control that took the focus, as "<role> \"<name>\" at (<x>,<y>)" in image coordinates.
+// FIXME: use the shared element description once the controls subsystem has it.
+std::string focusDescription(DeskState& state, Platform& platform, const Element& element) {
+  std::string role = readString(platform, element, "AXRole").value_or("Element");
+  if (role.starts_with("AX")) role = role.substr(2);
+  std::string name = readString(platform, element, "AXTitle").value_or("");
+  if (name.empty()) name = readString(platform, element, "AXDescription").value_or("");
+  name = replaceAll(name, "\n", " ");
+  if (characterCount(name) > 80) name = firstCharacters(name, 80) + "\u2026";
+  AxValue position = platform.accessibility.read(element, "AXPosition");
+  AxValue size = platform.accessibility.read(element, "AXSize");
+  int64_t cx = 0;
+  int64_t cy = 0;
+  if (auto* p = std::get_if<Point>(&position)) {
+    if (auto* s = std::get_if<Size>(&size)) {
+      Json rect = imageRect(state, platform, {p->x, p->y, s->width, s->height});
+      cx = rect["x"].get<int64_t>() + rect["w"].get<int64_t>() / 2;
+      cy = rect["y"].get<int64_t>() + rect["h"].get<int64_t>() / 2;
+    }
+  }
+  std::string line = role;
+  if (!name.empty()) line += " \"" + name + "\"";
+  return line + " at (" + std::to_string(cx) + "," + std::to_string(cy) + ")";
+}
+
+std::string stoppedAfter(size_t sent, size_t total) {
+  return "Stopped typing after " + std::to_string(sent) + " of " + std::to_string(total) + " characters: ";
+}
+
+// One character as a key-down and key-up pair that carry its text.
+void typeCharacter(Platform& platform, const std::string& character) {
+  for (bool down : {true, false}) {
+    if (!platform.events.post(KeyEvent{0, down, 0, character})) throw TargetError("Could not create a key event");
+    sleepMs(platform, 4);
+  }
+}
+
+}  // namespace
+
+std::string frontLabel(Platform& platform) {
+  int32_t pid = frontPid(platform);
+  std::optional<RunningApp> app = pid != 0 ? platform.workspace.application(pid) : std::nullopt;
+  if (!app) return "(unknown window)";
+  std::string title;
+  try {
+    title = frontWindow(platform).title;
+  } catch (const TargetError&) {
+  }
+  return app->name.value_or("app") + ": " + title;
+}
+
+void typeText(DeskState& state, Platform& platform, const std::string& text, int32_t expectedPid,
+              const Element& expectedControl) {
+  if (expectedPid == 0) {
+    throw TargetError(
+        "Not typing: no app has the keyboard focus right now. Bring the target to the front (focus_window) and "
+        "retry.");
+  }
+  Element control = expectedControl ? expectedControl : focusedControl(platform);
+  size_t total = characterCount(text);
+  std::vector<std::string> all = characters(replaceAll(text, "\r\n", "\n"));
+  for (size_t sent = 0; sent < all.size(); ++sent) {
+    if (frontPid(platform) != expectedPid) {
+      throw TargetError(stoppedAfter(sent, total) + "the front window changed to " + frontLabel(platform) +
+                        ". Bring the target back to the front and check what was typed.");
+    }
+    if (control && sent % kFocusCheckPeriod == 0) {
+      Element focused = focusedControl(platform);
+      if (focused && !sameControl(focused, control) && !isInside(platform, focused, control)) {
+        throw TargetError(stoppedAfter(sent, total) + "the keyboard focus moved to a different control (" +
+                          focusDescription(state, platform, focused) + "). Check what was typed.");
+      }
+    }
+    if (all[sent] == "\n") {
+      press(state, platform, {"enter"});
+    } else {
+      typeCharacter(platform, all[sent]);
+    }
+  }
+}
+
+void guardFocus(Platform& platform, const Json& args) {
+  if (!has(args, "guardPid")) return;
+  int64_t guardPid = 0;
+  try {
+    guardPid = whole(args, "guardPid", std::nullopt, {0, 2147483647});
+  } catch (const TargetError&) {
+    return;
+  }
+  // Pid 0 names no process; it must not read as "the host is in front" when nothing is.
+  if (guardPid == 0) return;
+  if (frontPid(platform) == guardPid) {
+    throw TargetError(
+        "Not typing: Zandrel Desktop's own window is in front. Use type_into (it focuses the right app) or "
+        "focus_window first.");
+  }
+}
+
+}  // namespace zandrel

@@ -1,0 +1,209 @@
+#include "platform/linux/x11_input.h"
+
+#include <X11/keysym.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "platform/linux/x11_keys.h"
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+// Lent keycodes go back to the layout once input has been quiet this long: late enough that every
+// client has read the characters typed with them.
+constexpr int64_t kRestoreAfterMs = 2000;
+
+int16_t rootCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  double rounded = std::round(value);
+  return static_cast<int16_t>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int16_t>::min()),
+                                         static_cast<double>(std::numeric_limits<int16_t>::max())));
+}
+
+uint8_t xButton(int button) {
+  switch (button) {
+    case 1: return 3;
+    case 2: return 2;
+    default: return 1;
+  }
+}
+
+bool isPress(int type) {
+  return type == mouse_type::kLeftDown || type == mouse_type::kRightDown || type == mouse_type::kOtherDown;
+}
+
+// The server reports the keyboard group in bits 13 and 14 of the core state.
+int groupOf(uint16_t state) { return (state >> 13) & 3; }
+
+bool isRelease(int type) {
+  return type == mouse_type::kLeftUp || type == mouse_type::kRightUp || type == mouse_type::kOtherUp;
+}
+
+}  // namespace
+
+X11Input::~X11Input() {
+  if (seen_ && x_.get() == seen_) keymap_.restore(seen_);
+}
+
+xcb_connection_t* X11Input::connection() {
+  xcb_connection_t* c = x_.get();
+  if (c != seen_) {
+    seen_ = c;
+    keymap_.reset();
+    namedDown_.clear();
+    textDown_ = 0;
+    textShift_ = 0;
+    const xcb_query_extension_reply_t* xtest = c ? xcb_get_extension_data(c, &xcb_test_id) : nullptr;
+    haveXTest_ = xtest && xtest->present;
+  }
+  return c && haveXTest_ ? c : nullptr;
+}
+
+std::optional<Point> X11Input::pointer() {
+  xcb_connection_t* c = x_.get();
+  if (!c) return std::nullopt;
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+  if (!reply) return std::nullopt;
+  return x_.toPoints(reply->root_x, reply->root_y);
+}
+
+bool X11Input::post(const InputEvent& event) {
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  restoreWhenIdle(c, event);
+  bool posted = std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, MouseEvent>) return postMouse(c, e);
+        if constexpr (std::is_same_v<E, ScrollEvent>) return postScroll(c, e);
+        if constexpr (std::is_same_v<E, KeyEvent>) return e.text.empty() ? postKey(c, e) : postText(c, e);
+      },
+      event);
+  // Each event leaves at once, so that the caller's pauses separate them on the server.
+  xcb_flush(c);
+  return posted;
+}
+
+void X11Input::fake(xcb_connection_t* c, uint8_t type, uint8_t detail, Point at) {
+  xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, x_.root(), rootCoordinate(at.x), rootCoordinate(at.y), 0);
+}
+
+bool X11Input::postMouse(xcb_connection_t* c, const MouseEvent& event) {
+  Point root = x_.toRoot(event.at);
+  // Buttons act where the pointer is, so the pointer goes to the event's place first.
+  fake(c, XCB_MOTION_NOTIFY, 0, root);
+  if (isPress(event.type)) fake(c, XCB_BUTTON_PRESS, xButton(event.button));
+  if (isRelease(event.type)) fake(c, XCB_BUTTON_RELEASE, xButton(event.button));
+  return true;
+}
+
+bool X11Input::postScroll(xcb_connection_t* c, const ScrollEvent& event) {
+  auto clicks = [&](int32_t lines, uint8_t positive, uint8_t negative) {
+    uint8_t button = lines > 0 ? positive : negative;
+    for (int64_t i = 0; i < std::abs(static_cast<int64_t>(lines)); ++i) {
+      fake(c, XCB_BUTTON_PRESS, button);
+      fake(c, XCB_BUTTON_RELEASE, button);
+    }
+  };
+  clicks(event.vertical, 4, 5);
+  clicks(event.horizontal, 6, 7);
+  return true;
+}
+
+bool X11Input::postKey(xcb_connection_t* c, const KeyEvent& event) {
+  Keysym sym = keysymForCode(event.code);
+  // A key with no X counterpart (fn) is pressed as nothing at all.
+  if (sym == 0) return true;
+  int group = groupOf(keyboardState(c).value_or(0));
+  if (!event.down) {
+    // A key this backend did not press is lifted only when the layout has it: a key that was never
+    // down needs no release.
+    auto down = namedDown_.find(event.code);
+    uint8_t keycode = down != namedDown_.end() ? down->second : keymap_.find(c, sym, group);
+    if (down != namedDown_.end()) namedDown_.erase(down);
+    if (keycode != 0) fake(c, XCB_KEY_RELEASE, keycode);
+    return true;
+  }
+  uint8_t keycode = keymap_.keycodeFor(c, sym, group, busyKeycodes());
+  if (keycode == 0) return false;
+  namedDown_[event.code] = keycode;
+  fake(c, XCB_KEY_PRESS, keycode);
+  return true;
+}
+
+// A character of several code points (an emoji with a skin tone) goes out as those code points in
+// order; the last one stays down until the character's key-up.
+bool X11Input::postText(xcb_connection_t* c, const KeyEvent& event) {
+  releaseText(c);
+  if (!event.down) return true;
+  uint16_t state = keyboardState(c).value_or(0);
+  std::vector<char32_t> points = codePoints(event.text);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!pressCodePoint(c, points[i], state, i + 1 == points.size())) return i > 0;
+  }
+  return true;
+}
+
+// Characters of the current layout are typed with its own keys (Shift for the second level), which
+// leaves the keyboard mapping alone: every change of it makes every client, the window manager
+// included, reload its keymap. Anything else, and everything while Shift, Caps Lock or the third
+// level is already active, goes through a lent keycode that types the character at any level.
+bool X11Input::pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last) {
+  Keysym sym = keysymForCodePoint(codePoint);
+  constexpr uint16_t kChangesLevel = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_5;
+  bool levelsFree = (state & kChangesLevel) == 0;
+  uint8_t shiftKey = levelsFree ? keymap_.find(c, XK_Shift_L, groupOf(state)) : 0;
+  std::optional<X11Keymap::LayoutKey> key;
+  if (levelsFree) key = keymap_.inLayout(c, sym, groupOf(state));
+  if (key && key->level == 1 && shiftKey == 0) key.reset();
+  if (!key) {
+    key = keymap_.lend(c, sym, busyKeycodes(), shiftKey != 0);
+    lastLendMs_ = clock_.nowMs();
+  }
+  if (!key) return false;
+  uint8_t shift = key->level == 1 ? shiftKey : 0;
+  if (shift != 0) fake(c, XCB_KEY_PRESS, shift);
+  fake(c, XCB_KEY_PRESS, key->keycode);
+  textDown_ = key->keycode;
+  textShift_ = shift;
+  if (!last) releaseText(c);
+  return true;
+}
+
+void X11Input::releaseText(xcb_connection_t* c) {
+  if (textDown_ != 0) fake(c, XCB_KEY_RELEASE, textDown_);
+  if (textShift_ != 0) fake(c, XCB_KEY_RELEASE, textShift_);
+  textDown_ = 0;
+  textShift_ = 0;
+}
+
+std::optional<uint16_t> X11Input::keyboardState(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+  if (!reply) return std::nullopt;
+  return reply->mask;
+}
+
+std::set<uint8_t> X11Input::busyKeycodes() const {
+  std::set<uint8_t> busy;
+  for (const auto& [code, keycode] : namedDown_) busy.insert(keycode);
+  if (textDown_ != 0) busy.insert(textDown_);
+  if (textShift_ != 0) busy.insert(textShift_);
+  return busy;
+}
+
+void X11Input::restoreWhenIdle(xcb_connection_t* c, const InputEvent& event) {
+  if (std::holds_alternative<KeyEvent>(event) && !std::get<KeyEvent>(event).text.empty()) return;
+  if (!keymap_.lentAny() || !busyKeycodes().empty()) return;
+  if (clock_.nowMs() - lastLendMs_ < kRestoreAfterMs) return;
+  keymap_.restore(c);
+}
+
+}  // namespace zandrel::linux_x11

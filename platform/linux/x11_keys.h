@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zandrel::linux_x11 {
+
+using Keysym = uint32_t;
+
+// The X keysym pressed for a virtual key code of the key-name table; 0 when the code has no X key
+// (fn). Code 55, the command key, presses Control_L: the shortcuts bots send (cmd+c, cmd+a) are
+// Control shortcuts here.
+Keysym keysymForCode(uint16_t code);
+
+// The keysym that types one Unicode code point whatever the keyboard layout. Tab, line feed and
+// carriage return are the Tab and Return keys.
+Keysym keysymForCodePoint(char32_t codePoint);
+
+// The code points of UTF-8 text in order; a byte that does not decode stands for U+FFFD.
+std::vector<char32_t> codePoints(std::string_view utf8);
+
+}  // namespace zandrel::linux_x11

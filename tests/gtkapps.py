@@ -1,0 +1,121 @@
+"""Real GTK apps for input tests: started, found on the accessibility bus, read back through AT-SPI.
+
+Every app is started by the test itself (so its standard output can be read: zenity prints an
+entry's text when OK is pressed) and ended by its pid afterwards."""
+
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def wait_until(what, check, timeout=10.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"{what} did not happen within {timeout} s")
+
+
+def xprop_root(name):
+    out = subprocess.run(["xprop", "-root", name], capture_output=True, text=True).stdout
+    return out.split()[-1] if "#" in out else ""
+
+
+def active_window_pid():
+    window = xprop_root("_NET_ACTIVE_WINDOW")
+    if not window or int(window, 16) == 0:
+        return 0
+    out = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True, text=True).stdout
+    return int(out.split()[-1]) if "=" in out else 0
+
+
+def find(node, predicate, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if predicate(node):
+            return node
+        count = node.get_child_count()
+    except gi.repository.GLib.Error:
+        return None
+    for i in range(count):
+        found = find(node.get_child_at_index(i), predicate, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+class App:
+    """A GTK app started for one test, its accessible tree found by pid, its window in front."""
+
+    def __init__(self, *argv, timeout=10.0):
+        self.proc = subprocess.Popen(list(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
+        self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible, timeout)
+        wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid, timeout)
+        # The window manager marks the window active a little before GTK has the keyboard focus.
+        wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None, timeout)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def _accessible(self):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == self.proc.pid and app.get_child_count() > 0:
+                    return app
+            except gi.repository.GLib.Error:
+                pass
+        return None
+
+    def focused(self):
+        return find(self.root, lambda node: node.get_state_set().contains(Atspi.StateType.FOCUSED))
+
+    def control(self, role, name=None):
+        def wanted(node):
+            return node.get_role() == role and (name is None or node.get_name() == name)
+        return wait_until(f"a {role.value_nick} {name or ''} in {self.proc.args[0]}", lambda: find(self.root, wanted))
+
+    def text(self, role=Atspi.Role.TEXT):
+        return Atspi.Text.get_text(self.control(role), 0, -1)
+
+    def output(self, timeout=10.0):
+        """What the app printed before it ended, and its exit status."""
+        out, _ = self.proc.communicate(timeout=timeout)
+        return out, self.proc.returncode
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+
+
+def centre(node):
+    extents = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    return extents.x + extents.width / 2, extents.y + extents.height / 2
+
+
+def character_centre(node, offset):
+    extents = Atspi.Text.get_character_extents(node, offset, Atspi.CoordType.SCREEN)
+    return extents.x + extents.width / 2, extents.y + extents.height / 2
+
+
+def selection(node):
+    if Atspi.Text.get_n_selections(node) == 0:
+        return None
+    span = Atspi.Text.get_selection(node, 0)
+    return span.start_offset, span.end_offset
