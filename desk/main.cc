@@ -3,19 +3,30 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "desk/frame/protocol.h"
 #include "desk/frame/server.h"
 #include "desk/frame/state.h"
+#include "desk/ocr_permissions/permissions.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/tesseract_threads.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace zandrel;
   // A host that has gone away must not kill us mid-reply; writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
   DeskState state;
-  linux_x11::LinuxDesktop desktop;
+  state.argument0 = argc > 0 ? argv[0] : "";
   FdSink out(1);
+  if (isProbeMode(std::vector<std::string>(argv, argv + argc))) {
+    linux_x11::LinuxDesktop desktop;
+    jsonLine(out, probeLine(desktop.platform()));
+    return 0;
+  }
+  linux_x11::limitOpenMpThreads(argv);
+  linux_x11::LinuxDesktop desktop;
   jsonLine(out, Json{{"ready", true}});
   return serve(state, desktop.platform(), 0, out);
 }

@@ -5,6 +5,9 @@
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/events.h"
+#include "platform/permissions.h"
+#include "platform/processes.h"
+#include "platform/recognizer.h"
 #include "platform/windows.h"
 #include "platform/workspace.h"
 
@@ -20,6 +23,9 @@ struct Platform {
   Accessibility& accessibility;
   Workspace& workspace;
   Events& events;
+  Processes& processes;
+  Recognizer& recognizer;
+  Permissions& permissions;
 };
 
 }  // namespace zandrel

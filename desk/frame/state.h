@@ -38,6 +38,9 @@ struct DeskState {
   int64_t nextElementId = 1;
 
   bool exitAfterReply = false;
+
+  // The program's argument 0, to start a copy of itself when the platform cannot name its executable.
+  std::string argument0;
 };
 
 }  // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include "desk/frame/target_error.h"
 #include "desk/input/input_tools.h"
+#include "desk/ocr_permissions/ocr.h"
+#include "desk/ocr_permissions/permissions.h"
 #include "desk/screen/mapping.h"
 #include "desk/screen/screenshot.h"
 #include "desk/screen/zoom.h"
@@ -58,6 +60,9 @@ constexpr Tool kTools[] = {
     {"list_windows", listWindowsTool},
     {"front_window", frontWindowTool},
     {"focus_window", focusWindowTool},
+    {"ocr", ocr},
+    {"check_permissions", checkPermissions},
+    {"request_permissions", requestPermissions},
 };
 
 }  // namespace

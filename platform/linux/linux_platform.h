@@ -4,6 +4,9 @@
 #include "platform/linux/linux_app_names.h"
 #include "platform/linux/linux_clock.h"
 #include "platform/linux/x11_capture.h"
+#include "platform/linux/linux_permissions.h"
+#include "platform/linux/linux_processes.h"
+#include "platform/linux/tesseract_recognizer.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_input.h"
@@ -19,8 +22,9 @@ class LinuxDesktop {
 public:
   LinuxDesktop()
       : displays_(x_), capture_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
-        accessibility_(ewmh_, windows_, clock_), input_(x_, clock_),
-        platform_{clock_, displays_, capture_, windows_, accessibility_, workspace_, input_} {}
+        accessibility_(ewmh_, windows_, clock_), input_(x_, clock_), permissions_(x_),
+        platform_{clock_,  displays_, capture_,   windows_,    accessibility_,
+                  workspace_, input_, processes_, recognizer_, permissions_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -39,6 +43,9 @@ private:
   X11Workspace workspace_;
   AtspiAccessibility accessibility_;
   X11Input input_;
+  LinuxProcesses processes_;
+  TesseractRecognizer recognizer_;
+  LinuxPermissions permissions_;
   Platform platform_;
 };
 

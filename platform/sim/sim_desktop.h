@@ -8,6 +8,9 @@
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_events.h"
 #include "platform/sim/sim_keyboard.h"
+#include "platform/sim/sim_permissions.h"
+#include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_recognizer.h"
 #include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
@@ -16,7 +19,9 @@ namespace zandrel::sim {
 // platform() to the logic.
 class SimDesktop {
 public:
-  SimDesktop() : platform_{clock, displays, capture, windows, accessibility, apps, events} {}
+  SimDesktop()
+      : platform_{clock,  displays,  capture,    windows,    accessibility,
+                  apps,   events,    processes,  recognizer, permissions} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -30,6 +35,9 @@ public:
   SimEvents events{clock};
   SimKeyboard keyboard{events, apps, accessibility};
   SimCapture capture{displays, windows};
+  SimProcesses processes{clock};
+  SimRecognizer recognizer;
+  SimPermissions permissions;
 
 private:
   Platform platform_;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zandrel {
+
+struct RunResult {
+  int32_t status = 0;   // -1 when the program could not be started
+  std::string output;   // both output streams, trimmed; "" when they were not valid UTF-8
+  bool operator==(const RunResult&) const = default;
+};
+
+inline constexpr int64_t kRunPollMs = 50;
+
+// Runs a child program with exactly these arguments and waits for it, polling every 50 ms. A
+// program still running at the time-out is asked to terminate, and what it wrote until then is
+// returned with its (non-zero) status. Never throws.
+RunResult run(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
+              int64_t timeoutMs = 15000);
+
+}  // namespace zandrel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/linux/x11_connection.h"
+#include "platform/permissions.h"
+
+namespace zandrel::linux_x11 {
+
+// X11 has no per-process permissions, so each permission is what it takes to work:
+// - screen recording: the X display answers a capture of one pixel of the root window;
+// - accessibility: the display has XTest, and the AT-SPI registry answers on the accessibility bus.
+// Checks never start a service that is not running. The only thing a request can change is the
+// session's accessibility switch (org.a11y.Status IsEnabled), which tells toolkits to expose their
+// controls; there is nothing to ask for screen capture.
+class LinuxPermissions : public Permissions {
+public:
+  explicit LinuxPermissions(X11Connection& x) : x_(x) {}
+  bool screenRecording() override;
+  bool accessibility() override;
+  bool requestScreenRecording() override { return screenRecording(); }
+  bool requestAccessibility() override;
+
+private:
+  bool haveXTest();
+  X11Connection& x_;
+};
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,190 @@
+#include "platform/linux/tesseract_recognizer.h"
+
+#include <fcntl.h>
+#include <leptonica/allheaders.h>
+#include <sys/stat.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+// Measured on a 1920x1080 capture of the GTK widget factory (60 visible labels): small UI text is
+// read far better enlarged; sparse text mode finds labels scattered over a window that page layout
+// analysis merges or drops; and a local (Sauvola) threshold keeps text on shaded, coloured or dark
+// widgets that one global threshold loses. 1x: 15 labels; 2x: 49; 3x: 55 at 1.5 times the time of
+// 2x. Twice the size reads more than the tesseract command's best (44, at 3x) in a third of its time.
+constexpr float kEnlargement = 2.0f;
+constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
+// Enlargement stops where the enlarged picture would pass this many pixels.
+constexpr double kMaxEnlargedPixels = 40e6;
+// Files larger than this, or pictures of more pixels (a small file can declare a huge picture), are
+// not read: decoding them could exhaust memory. Eight 4K screens side by side still fit.
+constexpr off_t kMaxFileBytes = off_t{512} << 20;
+constexpr double kMaxPixels = 80e6;
+// Words below this confidence are noise: icons, borders and shading read as letters.
+constexpr float kMinConfidence = 30.0f;
+
+struct PixDeleter {
+  void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+// The bytes of a regular file. A pipe or a device is never opened for reading in earnest: reading
+// one could block the server for good.
+std::optional<std::string> readRegularFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes) {
+    std::string data(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t got = read(fd, data.data() + done, data.size() - done);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    if (done == data.size()) bytes = std::move(data);
+  }
+  close(fd);
+  return bytes;
+}
+
+PixPtr readGrey(const std::string& path) {
+  std::optional<std::string> bytes = readRegularFile(path);
+  if (!bytes || bytes->empty()) return nullptr;
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
+  l_int32 format = 0, width = 0, height = 0, bits = 0, samples = 0, colormap = 0;
+  if (pixReadHeaderMem(data, bytes->size(), &format, &width, &height, &bits, &samples, &colormap) != 0 ||
+      static_cast<double>(width) * height > kMaxPixels) {
+    return nullptr;
+  }
+  PixPtr picture(pixReadMem(data, bytes->size()));
+  if (!picture || pixGetWidth(picture.get()) < 1 || pixGetHeight(picture.get()) < 1) return nullptr;
+  return PixPtr(pixConvertTo8(picture.get(), 0));
+}
+
+float enlargementFor(const Pix* grey) {
+  double pixels = static_cast<double>(pixGetWidth(grey)) * pixGetHeight(grey);
+  double fits = std::sqrt(kMaxEnlargedPixels / pixels);
+  return static_cast<float>(std::clamp(fits, 1.0, static_cast<double>(kEnlargement)));
+}
+
+// Reads the recognised words line by line. Tesseract's line text is its words joined by single
+// spaces, so the line is rebuilt that way from the words kept, each word a piece with its box.
+class LineBuilder {
+public:
+  LineBuilder(double width, double height, double enlargement)
+      : width_(width), height_(height), enlargement_(enlargement) {}
+
+  void startLine() {
+    finishLine();
+    line_ = TextLine{};
+    left_ = top_ = INFINITY;
+    right_ = bottom_ = -INFINITY;
+  }
+
+  // A word's box in the enlarged picture's pixels, top-left origin, right and bottom exclusive.
+  void addWord(const std::string& word, int left, int top, int right, int bottom) {
+    if (!line_.text.empty()) line_.text += ' ';
+    size_t begin = line_.text.size();
+    line_.text += word;
+    double l = left / enlargement_, t = top / enlargement_, r = right / enlargement_, b = bottom / enlargement_;
+    line_.pieces.push_back({begin, line_.text.size(), unit(l, t, r, b)});
+    left_ = std::min(left_, l);
+    top_ = std::min(top_, t);
+    right_ = std::max(right_, r);
+    bottom_ = std::max(bottom_, b);
+  }
+
+  std::vector<TextLine> finish() {
+    finishLine();
+    return std::move(lines_);
+  }
+
+private:
+  void finishLine() {
+    if (line_.pieces.empty()) return;
+    line_.box = unit(left_, top_, right_, bottom_);
+    lines_.push_back(std::move(line_));
+    line_ = TextLine{};
+  }
+
+  UnitRect unit(double left, double top, double right, double bottom) const {
+    return {left / width_, 1 - bottom / height_, (right - left) / width_, (bottom - top) / height_};
+  }
+
+  double width_, height_, enlargement_;
+  TextLine line_;
+  double left_ = INFINITY, top_ = INFINITY, right_ = -INFINITY, bottom_ = -INFINITY;
+  std::vector<TextLine> lines_;
+};
+
+bool keep(const char* word, float confidence) {
+  if (!word || !*word || confidence < kMinConfidence) return false;
+  return std::none_of(word, word + std::strlen(word), [](char c) { return c == ' ' || c == '\n'; });
+}
+
+std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, const Pix* grey, float enlargement) {
+  LineBuilder lines(pixGetWidth(grey), pixGetHeight(grey), enlargement);
+  std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+  if (!it) return {};
+  constexpr auto kWord = tesseract::RIL_WORD;
+  do {
+    if (it->Empty(kWord)) continue;
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) lines.startLine();
+    std::unique_ptr<char[]> word(it->GetUTF8Text(kWord));
+    int left, top, right, bottom;
+    if (!keep(word.get(), it->Confidence(kWord)) || !it->BoundingBox(kWord, &left, &top, &right, &bottom)) continue;
+    lines.addWord(word.get(), left, top, right, bottom);
+  } while (it->Next(kWord));
+  return lines.finish();
+}
+
+}  // namespace
+
+TesseractRecognizer::TesseractRecognizer() { setMsgSeverity(L_SEVERITY_NONE); }
+
+TesseractRecognizer::~TesseractRecognizer() = default;
+
+tesseract::TessBaseAPI& TesseractRecognizer::engine() {
+  if (engine_) return *engine_;
+  auto made = std::make_unique<tesseract::TessBaseAPI>();
+  // Tesseract reports through its debug file, which is standard error unless set; set it before
+  // Init so that even a failing Init stays quiet.
+  made->SetVariable("debug_file", "/dev/null");
+  if (made->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+    throw std::runtime_error("Tesseract could not load its English model (package tesseract-ocr-eng)");
+  }
+  made->SetVariable("thresholding_method", "1");  // Leptonica's Sauvola
+  engine_ = std::move(made);
+  return *engine_;
+}
+
+std::optional<Recognition> TesseractRecognizer::recognize(const std::string& path) {
+  PixPtr grey = readGrey(path);
+  if (!grey) return std::nullopt;
+  tesseract::TessBaseAPI& api = engine();
+  float enlargement = enlargementFor(grey.get());
+  PixPtr enlarged(enlargement > 1 ? pixScaleGrayLI(grey.get(), enlargement, enlargement) : pixClone(grey.get()));
+  if (!enlarged) throw std::runtime_error("Tesseract could not enlarge the picture");
+  api.SetPageSegMode(kSegmentation);
+  api.SetImage(enlarged.get());
+  api.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
+  if (api.Recognize(nullptr) != 0) {
+    api.Clear();
+    throw std::runtime_error("Tesseract could not recognise the picture");
+  }
+  Recognition result{pixGetWidth(grey.get()), pixGetHeight(grey.get()), readLines(api, grey.get(), enlargement)};
+  api.Clear();
+  return result;
+}
+
+}  // namespace zandrel::linux_x11

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/recognizer.h"
+
+namespace zandrel::sim {
+
+// Pictures are real files: the recognizer reads the file named, and when its bytes are those of a
+// picture the test described, it sees that picture's text. A missing file, or bytes it was not told
+// about, are not a picture, just as for a real decoder.
+class SimRecognizer : public Recognizer {
+public:
+  std::optional<Recognition> recognize(const std::string& path) override;
+
+  // Test controls.
+  void describe(const std::string& bytes, Recognition picture) { pictures_[bytes] = std::move(picture); }
+  // Makes every recognition fail as a broken engine does.
+  void failWith(std::string message) { failure_ = std::move(message); }
+  // Paths read so far, in order.
+  const std::vector<std::string>& reads() const { return reads_; }
+
+private:
+  std::map<std::string, Recognition> pictures_;
+  std::optional<std::string> failure_;
+  std::vector<std::string> reads_;
+};
+
+}  // namespace zandrel::sim

@@ -1,0 +1,101 @@
+"""ocr on real captures of a virtual desktop: a zenity window showing a known sentence.
+
+Runs inside tests/desktop with the zenity window of tests/CMakeLists.txt."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import uuid
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+from deskclient import Desk  # noqa: E402
+
+SENTENCE = "Quick brown foxes jump over seven lazy dogs"
+
+
+def find_label(accessible, text, depth=0):
+    if depth > 30 or accessible is None:
+        return None
+    try:
+        if accessible.get_role() == Atspi.Role.LABEL and accessible.get_name() == text:
+            return accessible
+        for i in range(accessible.get_child_count()):
+            found = find_label(accessible.get_child_at_index(i), text, depth + 1)
+            if found:
+                return found
+    except gi.repository.GLib.Error:
+        pass
+    return None
+
+
+def word_boxes(label, text):
+    """Each word's box on screen, from the label's character boxes: (word, left, top, right, bottom)."""
+    boxes, start = [], 0
+    for word in text.split(" "):
+        start = text.index(word, start)
+        chars = [Atspi.Text.get_character_extents(label, i, Atspi.CoordType.SCREEN)
+                 for i in range(start, start + len(word))]
+        boxes.append((word, min(c.x for c in chars), min(c.y for c in chars),
+                      max(c.x + c.width for c in chars), max(c.y + c.height for c in chars)))
+        start += len(word)
+    return boxes
+
+
+class Ocr(unittest.TestCase):
+    def setUp(self):
+        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        self.tmp = tempfile.mkdtemp(prefix="zandrel-ocr-test-")
+        self.env = dict(os.environ, TMPDIR=self.tmp)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def capture(self):
+        path = os.path.join(self.tmp, f"zandrel-ocr-{str(uuid.uuid4()).upper()}.png")
+        subprocess.run(["convert", "x:root", f"png:{path}"], check=True, timeout=60)
+        return path
+
+    def test_every_word_of_a_sentence_on_screen_is_found_inside_its_own_box(self):
+        desktop = Atspi.get_desktop(0)
+        label = None
+        for i in range(desktop.get_child_count()):
+            label = label or find_label(desktop.get_child_at_index(i), SENTENCE)
+        self.assertIsNotNone(label, "the zenity label is not on the accessibility bus")
+        boxes = word_boxes(label, SENTENCE)
+
+        desk = Desk(env=self.env).ready()
+        path = self.capture()
+        result = desk.result("ocr", timeout=300, file=path)
+        self.assertFalse(os.path.exists(path), "the capture is deleted once read")
+        words = [w for line in result["lines"] for w in line["words"]]
+        for word, left, top, right, bottom in boxes:
+            inside = [w for w in words if w["t"] == word and left - 1 <= w["x"] <= right and top - 1 <= w["y"] <= bottom]
+            self.assertTrue(inside, f"{word!r} at ({left},{top})-({right},{bottom}) not among {words}")
+        line = next(line for line in result["lines"] if "foxes" in line["text"])
+        self.assertIn(f'"{line["text"]}" at ({line["x"]},{line["y"]})', result["text"].split("\n"))
+
+        # The same capture at half the size: every centre halves.
+        path = self.capture()
+        half = desk.result("ocr", timeout=300, file=path, scale=0.5)
+        halved = {(w["t"], w["x"], w["y"]) for line in half["lines"] for w in line["words"]}
+        for w in words:
+            if w["t"] in SENTENCE.split(" "):
+                self.assertTrue(any(t == w["t"] and abs(x - w["x"] / 2) <= 1 and abs(y - w["y"] / 2) <= 1
+                                    for t, x, y in halved), w)
+
+        self.assertEqual(desk.call("ocr", file=path)["error"], "OCR failed: could not read the capture")
+        # The server restarted itself with OpenMP limited to one thread (unless the caller set a limit).
+        with open(f"/proc/{desk.proc.pid}/environ", "rb") as f:
+            expected = "OMP_THREAD_LIMIT=" + os.environ.get("OMP_THREAD_LIMIT", "1")
+            self.assertIn(expected.encode(), f.read().split(b"\0"))
+        self.assertEqual(desk.close(), (0, b"", b""))
+
+
+if __name__ == "__main__":
+    unittest.main()
