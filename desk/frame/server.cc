@@ -41,8 +41,9 @@ void MainQueue::awaitBriefly() {
   // catching it without going to sleep saves a cross-core wake-up per request, which on a small
   // virtual machine costs more than the request itself.
   auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+  // Polls without yielding: on a busy machine a yield hands the core to another process for a whole
+  // time slice, which costs far more than the wake-up it was meant to save.
   while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::yield();
   }
 }
 
@@ -94,9 +95,10 @@ bool LineReader::next(std::string& line) {
 }
 
 void LineReader::awaitBriefly() {
-  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
   pollfd input{fd_, POLLIN, 0};
-  while (poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  while (poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+  }
 }
 
 int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {

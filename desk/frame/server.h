@@ -21,7 +21,7 @@ public:
   void stop(int status);
 
 private:
-  static constexpr int kSpinMicroseconds = 200;
+  static constexpr int kSpinMicroseconds = 100;
   void awaitBriefly();
 
   std::mutex mutex_;
