@@ -6,6 +6,7 @@
 
 #include "desk/frame/readers.h"
 #include "desk/frame/target_error.h"
+#include "desk/screen/ocr_copy.h"
 
 namespace zandrel {
 
@@ -130,10 +131,8 @@ Json ocr(DeskState&, Platform& platform, const Json& args) {
   std::string file = str(args, "file");
   double scale = num(args, "scale", 1.0);
 
-  std::error_code noTemporaryDirectory;
-  fs::path temporaryDirectory = fs::temp_directory_path(noTemporaryDirectory);
-  std::optional<fs::path> capture =
-      noTemporaryDirectory ? std::nullopt : captureFile(file, temporaryDirectory);
+  // The same directory the captures are written to, so every copy a capture made is recognised here.
+  std::optional<fs::path> capture = captureFile(file, temporaryDirectory());
   DeleteWhenDone deleteCapture(capture);
 
   // A capture is read through its resolved path, so that the file deleted is the file read.
