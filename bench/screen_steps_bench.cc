@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "desk/frame/state.h"
+#include "desk/base/state.h"
 #include "desk/screen/base64.h"
 #include "desk/screen/capture.h"
 #include "desk/screen/image_scale.h"
 #include "desk/screen/jpeg.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/mapping.h"
 #include "desk/screen/ocr_copy.h"
 #include "desk/screen/png.h"
 #include "platform/linux/linux_platform.h"

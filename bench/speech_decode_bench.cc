@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/sphinx_recognizer.h"
+#include "platform/linux/speech/sphinx_recognizer.h"
 
 namespace {
 

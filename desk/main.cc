@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "desk/frame/protocol.h"
-#include "desk/frame/server.h"
-#include "desk/frame/state.h"
-#include "desk/ocr_permissions/permissions.h"
+#include "desk/server/protocol.h"
+#include "desk/server/server.h"
+#include "desk/base/state.h"
+#include "desk/permissions/permissions.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/tesseract_threads.h"
 

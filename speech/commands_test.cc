@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sim/speech_sim.h"
+#include "platform/sim/speech/speech_sim.h"
 #include "speech/dictation.h"
 #include "speech/permissions.h"
 

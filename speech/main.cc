@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/linux/speech_linux_platform.h"
+#include "platform/linux/speech/speech_linux_platform.h"
 #include "speech/commands.h"
 #include "speech/permissions.h"
 #include "speech/state.h"

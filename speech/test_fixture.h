@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/speech_sim.h"
+#include "platform/sim/speech/speech_sim.h"
 #include "speech/commands.h"
 #include "speech/events.h"
 #include "speech/permissions.h"

@@ -12,9 +12,9 @@
 #include <iostream>
 #include <string>
 
-#include "desk/frame/json.h"
-#include "desk/frame/state.h"
-#include "desk/input/focus_queries.h"
+#include "desk/base/json.h"
+#include "desk/base/state.h"
+#include "desk/windows/focus.h"
 #include "desk/windows/ax_access.h"
 #include "platform/linux/linux_platform.h"
 

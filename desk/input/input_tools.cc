@@ -1,12 +1,12 @@
 #include "desk/input/input_tools.h"
 
-#include "desk/frame/protocol.h"
-#include "desk/frame/readers.h"
-#include "desk/input/focus_queries.h"
+#include "desk/base/done.h"
+#include "desk/base/args.h"
+#include "desk/windows/focus.h"
 #include "desk/input/keyboard.h"
 #include "desk/input/mouse.h"
 #include "desk/input/typing.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/mapping.h"
 
 namespace zandrel {
 

@@ -2,8 +2,8 @@
 
 namespace zandrel {
 
-std::map<std::string, uint16_t> keyCodeTable() {
-  return {
+const std::map<std::string, uint16_t>& keyCodes() {
+  static const std::map<std::string, uint16_t> table{
       // Letters.
       {"a", 0}, {"s", 1}, {"d", 2}, {"f", 3}, {"h", 4}, {"g", 5}, {"z", 6}, {"x", 7}, {"c", 8}, {"v", 9},
       {"b", 11}, {"q", 12}, {"w", 13}, {"e", 14}, {"r", 15}, {"y", 16}, {"t", 17}, {"o", 31}, {"u", 32},
@@ -27,9 +27,13 @@ std::map<std::string, uint16_t> keyCodeTable() {
       {"home", 115}, {"pageup", 116}, {"end", 119}, {"pagedown", 121}, {"left", 123}, {"arrowleft", 123},
       {"right", 124}, {"arrowright", 124}, {"down", 125}, {"arrowdown", 125}, {"up", 126}, {"arrowup", 126},
   };
+  return table;
 }
 
-std::set<uint16_t> modifierCodeSet() { return {55, 56, 58, 59, 54, 60, 61, 62, 63}; }
+const std::set<uint16_t>& modifierCodes() {
+  static const std::set<uint16_t> codes{55, 56, 58, 59, 54, 60, 61, 62, 63};
+  return codes;
+}
 
 uint64_t flagsFor(const std::vector<uint16_t>& codes) {
   uint64_t flags = 0;

@@ -10,11 +10,11 @@ namespace zandrel {
 
 // The names a bot may press, lower-case, each with its virtual key code. Shifted characters
 // ("!", an upper-case letter as distinct from its key), keypad keys and keys beyond f12 have no name.
-std::map<std::string, uint16_t> keyCodeTable();
+const std::map<std::string, uint16_t>& keyCodes();
 
 // Codes that count as modifiers: left and right command, shift, option and control, and fn.
 // Caps lock is an ordinary key here.
-std::set<uint16_t> modifierCodeSet();
+const std::set<uint16_t>& modifierCodes();
 
 // Modifier flags carried by keys pressed while these modifiers are down.
 inline constexpr uint64_t kFlagShift = 0x20000;

@@ -2,23 +2,23 @@
 
 #include <ranges>
 
-#include "desk/frame/protocol.h"
-#include "desk/frame/target_error.h"
-#include "desk/frame/text.h"
+#include "desk/base/sleep.h"
+#include "desk/base/target_error.h"
+#include "desk/base/text.h"
 #include "desk/input/key_table.h"
 #include "desk/input/mouse.h"
 
 namespace zandrel {
 
-uint16_t keyCode(const DeskState& state, const std::string& name) {
-  auto it = state.keyCodes.find(lowercased(trimHorizontal(name)));
-  if (it == state.keyCodes.end()) throw TargetError("Unknown key \"" + name + "\"");
+uint16_t keyCode(const std::string& name) {
+  auto it = keyCodes().find(lowercased(trimHorizontal(name)));
+  if (it == keyCodes().end()) throw TargetError("Unknown key \"" + name + "\"");
   return it->second;
 }
 
 void key(DeskState& state, Platform& platform, uint16_t code, bool down, uint64_t flags) {
   if (!platform.events.post(KeyEvent{code, down, flags, {}})) throw TargetError("Could not create a key event");
-  if (!state.modifierCodes.contains(code)) return;
+  if (!modifierCodes().contains(code)) return;
   if (down) {
     state.heldKeys.insert(code);
   } else {
@@ -30,8 +30,8 @@ void press(DeskState& state, Platform& platform, const std::vector<std::string>&
   std::vector<uint16_t> modifiers;
   std::vector<uint16_t> others;
   for (const std::string& name : names) {
-    uint16_t code = keyCode(state, name);
-    (state.modifierCodes.contains(code) ? modifiers : others).push_back(code);
+    uint16_t code = keyCode(name);
+    (modifierCodes().contains(code) ? modifiers : others).push_back(code);
   }
   for (uint16_t code : modifiers) key(state, platform, code, true, 0);
   uint64_t flags = flagsFor(modifiers);

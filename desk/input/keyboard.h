@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/frame/state.h"
+#include "desk/base/state.h"
 #include "platform/platform.h"
 
 namespace zandrel {
@@ -14,7 +14,7 @@ namespace zandrel {
 
 // The code of a key name, compared trimmed and lower-cased. Throws TargetError
 // "Unknown key \"<name>\"" with the name exactly as given.
-uint16_t keyCode(const DeskState& state, const std::string& name);
+uint16_t keyCode(const std::string& name);
 
 // Posts one key event with these flags and keeps heldKeys up to date for modifiers. Throws
 // TargetError "Could not create a key event".

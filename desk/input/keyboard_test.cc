@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "desk/frame/target_error.h"
-#include "desk/frame/text.h"
-#include "desk/frame/tools.h"
+#include "desk/base/target_error.h"
+#include "desk/base/text.h"
+#include "desk/server/tools.h"
 #include "desk/input/key_table.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -31,9 +31,9 @@ struct KeyboardTest : testing::Test {
 };
 
 TEST_F(KeyboardTest, TheTableHasEveryNameOnce) {
-  EXPECT_EQ(state.keyCodes.size(), 95u);
-  for (const auto& [name, code] : state.keyCodes) EXPECT_EQ(name, lowercased(name));
-  EXPECT_THAT(state.modifierCodes, ElementsAre(54, 55, 56, 58, 59, 60, 61, 62, 63));
+  EXPECT_EQ(keyCodes().size(), 95u);
+  for (const auto& [name, code] : keyCodes()) EXPECT_EQ(name, lowercased(name));
+  EXPECT_THAT(modifierCodes(), ElementsAre(54, 55, 56, 58, 59, 60, 61, 62, 63));
 }
 
 TEST_F(KeyboardTest, KeyNamesAreTrimmedAndLowerCased) {
@@ -43,11 +43,11 @@ TEST_F(KeyboardTest, KeyNamesAreTrimmedAndLowerCased) {
   };
   for (Case c : {Case{"Enter", 36}, Case{" tab ", 48}, Case{"ESC", 53}, Case{"A", 0}, Case{"\tdel\u00a0", 117},
                  Case{"`", 50}, Case{"\\", 42}, Case{"PageDown", 121}}) {
-    EXPECT_EQ(keyCode(state, c.name), c.code) << c.name;
+    EXPECT_EQ(keyCode(c.name), c.code) << c.name;
   }
   for (const char* name : {"!", " F13 ", "enter\n", "cmd+c", ""}) {
     try {
-      keyCode(state, name);
+      keyCode(name);
       ADD_FAILURE() << name;
     } catch (const TargetError& error) {
       EXPECT_EQ(error.message(), std::string("Unknown key \"") + name + "\"");

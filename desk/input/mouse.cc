@@ -5,11 +5,12 @@
 #include <cmath>
 #include <optional>
 
-#include "desk/frame/protocol.h"
-#include "desk/frame/readers.h"
-#include "desk/frame/target_error.h"
-#include "desk/frame/text.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/done.h"
+#include "desk/base/sleep.h"
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
+#include "desk/base/text.h"
+#include "desk/base/mapping.h"
 #include "desk/windows/window_list.h"
 
 namespace zandrel {

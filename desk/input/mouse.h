@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "desk/frame/json.h"
-#include "desk/frame/state.h"
+#include "desk/base/json.h"
+#include "desk/base/state.h"
 #include "platform/platform.h"
 
 namespace zandrel {

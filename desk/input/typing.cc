@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "desk/frame/protocol.h"
-#include "desk/frame/readers.h"
-#include "desk/frame/target_error.h"
-#include "desk/frame/text.h"
-#include "desk/input/focus_queries.h"
+#include "desk/base/sleep.h"
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
+#include "desk/base/text.h"
+#include "desk/windows/focus.h"
 #include "desk/input/keyboard.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/mapping.h"
 #include "desk/windows/window_list.h"
 
 namespace zandrel {

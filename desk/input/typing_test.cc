@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/frame/target_error.h"
-#include "desk/frame/tools.h"
+#include "desk/base/target_error.h"
+#include "desk/server/tools.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {

@@ -4,7 +4,7 @@
 #include <future>
 #include <span>
 
-#include "desk/frame/target_error.h"
+#include "desk/base/target_error.h"
 #include "desk/screen/base64.h"
 #include "desk/screen/image_scale.h"
 #include "desk/screen/jpeg.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "desk/frame/target_error.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/target_error.h"
+#include "desk/base/mapping.h"
 #include "desk/screen/screen_test_scene.h"
 #include "desk/screen/screenshot.h"
 #include "desk/screen/test_images.h"

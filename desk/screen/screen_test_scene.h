@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "desk/frame/state.h"
+#include "desk/base/state.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desk/frame/readers.h"
-#include "desk/frame/target_error.h"
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
 #include "desk/screen/capture.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/mapping.h"
 #include "desk/windows/window_list.h"
 #include "desk/windows/window_match.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/frame/target_error.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/target_error.h"
+#include "desk/base/mapping.h"
 #include "desk/screen/screen_test_scene.h"
 #include "desk/screen/test_images.h"
 

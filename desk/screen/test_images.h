@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/frame/json.h"
+#include "desk/base/json.h"
 
 namespace zandrel::testing_images {
 

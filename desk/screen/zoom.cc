@@ -1,8 +1,8 @@
 #include "desk/screen/zoom.h"
 
-#include "desk/frame/readers.h"
+#include "desk/base/args.h"
 #include "desk/screen/capture.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/mapping.h"
 
 namespace zandrel {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "desk/frame/protocol.h"
+#include "desk/base/sleep.h"
 
 namespace zandrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/frame/state.h"
+#include "desk/base/state.h"
 #include "platform/platform.h"
 
 namespace zandrel {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "desk/frame/protocol.h"
-#include "desk/input/focus_queries.h"
+#include "desk/base/sleep.h"
+#include "desk/windows/focus.h"
 #include "desk/windows/ax_access.h"
 #include "desk/windows/window_match.h"
 

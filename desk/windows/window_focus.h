@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/frame/json.h"
-#include "desk/frame/state.h"
+#include "desk/base/json.h"
+#include "desk/base/state.h"
 #include "desk/windows/window_list.h"
 #include "platform/platform.h"
 

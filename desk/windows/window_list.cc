@@ -1,8 +1,8 @@
 #include "desk/windows/window_list.h"
 
-#include "desk/frame/target_error.h"
-#include "desk/input/focus_queries.h"
-#include "desk/screen/mapping.h"
+#include "desk/base/target_error.h"
+#include "desk/windows/focus.h"
+#include "desk/base/mapping.h"
 
 namespace zandrel {
 

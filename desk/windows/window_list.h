@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/frame/json.h"
-#include "desk/frame/state.h"
+#include "desk/base/json.h"
+#include "desk/base/state.h"
 #include "platform/platform.h"
 
 namespace zandrel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/frame/target_error.h"
+#include "desk/base/target_error.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "desk/frame/readers.h"
-#include "desk/frame/target_error.h"
-#include "desk/frame/text.h"
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
+#include "desk/base/text.h"
 
 namespace zandrel {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desk/frame/json.h"
+#include "desk/base/json.h"
 #include "desk/windows/window_list.h"
 #include "platform/platform.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desk/windows/run.h"
+#include "desk/processes/run.h"
 #include "platform/linux/linux_platform.h"
 
 namespace zandrel::linux_x11 {

@@ -1,0 +1,151 @@
+#include "desk/base/args.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <memory>
+
+#include "desk/base/target_error.h"
+
+namespace zandrel {
+
+namespace {
+
+const Json* present(const Json& args, const std::string& key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+[[noreturn]] void missing(const std::string& key) { throw TargetError("Missing \"" + key + "\""); }
+
+std::string textOf(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<double> numberOf(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return parseNumber(value.get<std::string>());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> parseNumber(const std::string& text) {
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  char* end = nullptr;
+  double value = strtod_l(text.c_str(), &end, cLocale);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string numberText(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, ec == std::errc() ? end : buffer);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+double roundHalfAway(double value) { return std::round(value); }
+
+std::string str(const Json& args, const std::string& key, std::optional<std::string> fallback) {
+  if (const Json* value = present(args, key)) return textOf(*value);
+  if (fallback) return *fallback;
+  missing(key);
+}
+
+double num(const Json& args, const std::string& key, std::optional<double> fallback) {
+  if (const Json* value = present(args, key)) {
+    if (auto number = numberOf(*value)) return *number;
+  }
+  if (fallback) return *fallback;
+  missing(key);
+}
+
+bool has(const Json& args, const std::string& key) { return present(args, key) != nullptr; }
+
+int64_t whole(const Json& args, const std::string& key, std::optional<int64_t> fallback, WholeRange range) {
+  if (!present(args, key)) {
+    if (fallback) return *fallback;
+    missing(key);
+  }
+  double value = num(args, key);
+  double rounded = roundHalfAway(value);
+  if (std::isfinite(rounded) && rounded >= static_cast<double>(range.low) &&
+      rounded <= static_cast<double>(range.high)) {
+    return static_cast<int64_t>(rounded);
+  }
+  throw TargetError("\"" + key + "\" must be a number from " + std::to_string(range.low) + " to " +
+                    std::to_string(range.high) + " (got " + numberText(value) + ")");
+}
+
+bool flag(const Json& args, const std::string& key, bool fallback) {
+  const Json* value = present(args, key);
+  if (!value) return fallback;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() != 0;
+  if (value->is_string()) {
+    const auto& text = value->get_ref<const std::string&>();
+    return text == "true" || text == "1";
+  }
+  return fallback;
+}
+
+std::vector<std::string> keysOf(const Json& args) {
+  const Json* value = present(args, "keys");
+  std::vector<std::string> keys;
+  if (value && value->is_string()) {
+    const auto& text = value->get_ref<const std::string&>();
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t plus = text.find('+', start);
+      if (plus == std::string::npos) plus = text.size();
+      if (plus > start) keys.push_back(text.substr(start, plus - start));
+      start = plus + 1;
+    }
+    return keys;
+  }
+  if (value && value->is_array()) {
+    for (const Json& element : *value) keys.push_back(textOf(element));
+    return keys;
+  }
+  throw TargetError("Missing \"keys\"");
+}
+
+std::string squash(const std::string& text) {
+  icu::UnicodeString lower = icu::UnicodeString::fromUTF8(text);
+  lower.toLower(icu::Locale::getRoot());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return {};
+  characters->setText(lower);
+  icu::UnicodeString kept;
+  int32_t start = characters->first();
+  for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+    UChar32 first = lower.char32At(start);
+    if (u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
+        u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE) {
+      kept.append(lower, start, end - start);
+    }
+  }
+  std::string out;
+  kept.toUTF8String(out);
+  return out;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,101 @@
+#include "desk/base/mapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr size_t kMaxDisplays = 16;
+
+const char* const kNoScreen =
+    "There is no screen to map coordinates onto: no display is active. Call screen_size to see the displays.";
+
+void requireArea(const DeskState& state) {
+  if (!(state.lastRegion.width > 0 && state.lastRegion.height > 0 && state.lastImage.width > 0 &&
+        state.lastImage.height > 0)) {
+    throw TargetError(kNoScreen);
+  }
+}
+
+int64_t wholePoints(double value) { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; }
+
+}  // namespace
+
+Rect mainBounds(Platform& platform) {
+  uint32_t main = platform.displays.mainDisplayId();
+  for (const Display& display : platform.displays.activeDisplays()) {
+    if (display.id == main) return display.bounds;
+  }
+  return {};
+}
+
+void ensureMapping(DeskState& state, Platform& platform) {
+  if (state.haveShot) return;
+  Rect bounds = mainBounds(platform);
+  double scale = std::min({1366.0 / bounds.width, 768.0 / bounds.height, 1.0});
+  state.lastOrigin = bounds.origin();
+  state.lastRegion = {bounds.width, bounds.height};
+  state.lastImage = {roundHalfAway(bounds.width * scale), roundHalfAway(bounds.height * scale)};
+}
+
+Point toScreen(DeskState& state, Platform& platform, double x, double y) {
+  ensureMapping(state, platform);
+  requireArea(state);
+  Point point{state.lastOrigin.x + state.lastRegion.width * x / state.lastImage.width,
+              state.lastOrigin.y + state.lastRegion.height * y / state.lastImage.height};
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) throw TargetError(kNoScreen);
+  return point;
+}
+
+ImagePoint toImage(DeskState& state, Platform& platform, Point point) {
+  ensureMapping(state, platform);
+  requireArea(state);
+  double x = roundHalfAway((point.x - state.lastOrigin.x) * state.lastImage.width / state.lastRegion.width);
+  double y = roundHalfAway((point.y - state.lastOrigin.y) * state.lastImage.height / state.lastRegion.height);
+  // Beyond ±2^62 a position means nothing on any screen; refuse rather than overflow.
+  constexpr double kLimit = 4.611686018427388e18;
+  if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit)) throw TargetError(kNoScreen);
+  return {static_cast<int64_t>(x), static_cast<int64_t>(y)};
+}
+
+Json imageRect(DeskState& state, Platform& platform, Rect rect) {
+  ImagePoint topLeft = toImage(state, platform, rect.origin());
+  ImagePoint bottomRight = toImage(state, platform, {rect.maxX(), rect.maxY()});
+  return {{"x", topLeft.x}, {"y", topLeft.y}, {"w", bottomRight.x - topLeft.x}, {"h", bottomRight.y - topLeft.y}};
+}
+
+std::vector<uint32_t> displays(Platform& platform) {
+  std::vector<uint32_t> ids;
+  for (const Display& display : displayList(platform)) ids.push_back(display.id);
+  return ids;
+}
+
+std::vector<Display> displayList(Platform& platform) {
+  std::vector<Display> active = platform.displays.activeDisplays();
+  if (active.size() > kMaxDisplays) active.resize(kMaxDisplays);
+  return active;
+}
+
+Json screenSize(Platform& platform) {
+  std::vector<Display> active = displayList(platform);
+  uint32_t main = platform.displays.mainDisplayId();
+  Json list = Json::array();
+  for (size_t i = 0; i < active.size(); ++i) {
+    const Rect& b = active[i].bounds;
+    list.push_back({{"index", i},
+                    {"primary", active[i].id == main},
+                    {"x", wholePoints(b.x)},
+                    {"y", wholePoints(b.y)},
+                    {"width", wholePoints(b.width)},
+                    {"height", wholePoints(b.height)}});
+  }
+  Rect mainRect = mainBounds(platform);
+  return {{"width", wholePoints(mainRect.width)}, {"height", wholePoints(mainRect.height)}, {"displays", list}};
+}
+
+}  // namespace zandrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/accessibility.h"
+#include "platform/geometry.h"
+
+namespace zandrel {
+
+// All process-wide state of the tool server, made once at start-up and touched only on the main
+// thread. Tests make their own.
+struct DeskState {
+  // The one mapping between the last image and screen points.
+  Point lastOrigin{0, 0};
+  Size lastRegion{1, 1};
+  Size lastImage{1, 1};
+  bool haveShot = false;
+
+  // Mouse buttons and keys that a tool left pressed, until "release".
+  std::set<std::string> heldButtons;
+  std::set<uint16_t> heldKeys;
+
+  // Applications already asked to expose their accessibility tree.
+  std::set<int32_t> axEnabledPids;
+
+  // Accessibility roles kept in trees, and those that take typed text.
+  std::set<std::string> interesting;
+  std::set<std::string> typeable;
+
+  // Numbered controls handed out to the bot.
+  std::map<int64_t, Element> elements;
+  int64_t nextElementId = 1;
+
+  bool exitAfterReply = false;
+
+  // The program's argument 0, to start a copy of itself when the platform cannot name its executable.
+  std::string argument0;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,78 @@
+#include "desk/permissions/permissions.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "desk/processes/run.h"
+
+namespace zandrel {
+
+namespace {
+
+constexpr const char* kAllGranted = "All permissions granted.";
+constexpr const char* kMissing =
+    "Grant Zandrel Desktop the missing permission in System Settings → Privacy & Security (Screen Recording "
+    "for screenshots, Accessibility for mouse/keyboard/controls), then call check_permissions again; if it "
+    "still says missing, restart Zandrel Desktop.";
+
+// A permission query that fails counts as not granted: these tools never report an error.
+template <typename Query>
+bool granted(Query query) {
+  try {
+    return query();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool booleanAt(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+bool isProbeMode(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), kProbeArgument) != arguments.end();
+}
+
+Json probeLine(Platform& platform) {
+  Permissions& permissions = platform.permissions;
+  return {{"screenRecording", granted([&] { return permissions.screenRecording(); })},
+          {"accessibility", granted([&] { return permissions.accessibility(); })}};
+}
+
+std::optional<ProbeAnswer> probePermissions(DeskState& state, Platform& platform) {
+  std::string program = platform.processes.ownExecutable();
+  if (program.empty()) program = state.argument0;
+  RunResult probe = run(platform, program, {std::string(kProbeArgument)}, kProbeTimeoutMs);
+  if (probe.status != 0) return std::nullopt;
+  Json line = Json::parse(probe.output, nullptr, false);
+  if (line.is_discarded() || !line.is_object()) return std::nullopt;
+  return ProbeAnswer{booleanAt(line, "screenRecording"), booleanAt(line, "accessibility")};
+}
+
+Json permissions(DeskState& state, Platform& platform, bool request) {
+  Permissions& system = platform.permissions;
+  bool screenNow = granted([&] { return system.screenRecording(); });
+  bool accessibilityNow = granted([&] { return system.accessibility(); });
+  bool screen = screenNow;
+  bool accessibility = accessibilityNow;
+  if (std::optional<ProbeAnswer> fresh = probePermissions(state, platform)) {
+    screen = screen || fresh->screen;
+    accessibility = accessibility || fresh->accessibility;
+  }
+  // The screen comes first: asking for both at once would stack two prompts.
+  if (request && !screen) screen = granted([&] { return system.requestScreenRecording(); });
+  if (request && !accessibility) accessibility = granted([&] { return system.requestAccessibility(); });
+  bool restarting = (screen && !screenNow) || (accessibility && !accessibilityNow);
+  if (restarting) state.exitAfterReply = true;
+  return {{"screenRecording", screen},
+          {"accessibility", accessibility},
+          {"restarting", restarting},
+          {"note", screen && accessibility ? kAllGranted : kMissing}};
+}
+
+
+
+}  // namespace zandrel

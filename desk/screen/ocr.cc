@@ -1,0 +1,144 @@
+#include "desk/screen/ocr.h"
+
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "desk/base/args.h"
+#include "desk/base/target_error.h"
+#include "desk/screen/ocr_copy.h"
+
+namespace zandrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCapturePrefix = "zandrel-ocr-";
+constexpr std::string_view kCaptureSuffix = ".png";
+
+// Deletes the capture file when the tool is done with it, on every way out.
+class DeleteWhenDone {
+public:
+  explicit DeleteWhenDone(std::optional<fs::path> file) : file_(std::move(file)) {}
+  ~DeleteWhenDone() {
+    std::error_code ignored;
+    if (file_) fs::remove(*file_, ignored);
+  }
+  DeleteWhenDone(const DeleteWhenDone&) = delete;
+  DeleteWhenDone& operator=(const DeleteWhenDone&) = delete;
+
+private:
+  std::optional<fs::path> file_;
+};
+
+struct Placement {
+  double width;  // of the picture, in pixels
+  double height;
+  double scale;
+};
+
+// One coordinate in image pixels, rounded half away from zero. Normalised boxes carry the rounding
+// noise of their division by the picture's size, so the value is first taken to a millionth of a
+// pixel: a centre that lay exactly on a half pixel still rounds away from zero.
+int64_t imageCoordinate(double value, const Placement& placement) {
+  double snapped = std::round(value * 1e6) / 1e6;
+  double rounded = std::round(snapped);
+  if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18) {
+    throw TargetError("OCR failed: \"scale\" " + numberText(placement.scale) +
+                      " puts the text outside the range of positions");
+  }
+  return static_cast<int64_t>(rounded);
+}
+
+std::pair<int64_t, int64_t> centre(const UnitRect& box, const Placement& placement) {
+  // The recognizer's y grows upwards from the bottom, the image's downwards from the top.
+  return {imageCoordinate(box.midX() * placement.width * placement.scale, placement),
+          imageCoordinate((1 - box.midY()) * placement.height * placement.scale, placement)};
+}
+
+// The box of the bytes [begin, end) of a line: the union of the pieces that overlap them.
+std::optional<UnitRect> rangeBox(const TextLine& line, size_t begin, size_t end) {
+  std::optional<UnitRect> box;
+  for (const TextPiece& piece : line.pieces) {
+    if (piece.end <= begin || piece.begin >= end) continue;
+    if (!box) {
+      box = piece.box;
+      continue;
+    }
+    double left = std::min(box->x, piece.box.x);
+    double bottom = std::min(box->y, piece.box.y);
+    double right = std::max(box->x + box->width, piece.box.x + piece.box.width);
+    double top = std::max(box->y + box->height, piece.box.y + piece.box.height);
+    box = UnitRect{left, bottom, right - left, top - bottom};
+  }
+  return box;
+}
+
+// The words of a line split at U+0020 only, each placed at its own occurrence: the search for a word
+// starts where the previous match ended.
+Json lineWords(const TextLine& line, const Placement& placement) {
+  Json words = Json::array();
+  const std::string& text = line.text;
+  size_t searchStart = 0;
+  size_t position = 0;
+  while (position < text.size()) {
+    size_t space = text.find(' ', position);
+    if (space == std::string::npos) space = text.size();
+    std::string word = text.substr(position, space - position);
+    position = space + 1;
+    if (word.empty()) continue;
+    size_t found = text.find(word, searchStart);
+    if (found == std::string::npos) continue;
+    searchStart = found + word.size();
+    std::optional<UnitRect> box = rangeBox(line, found, found + word.size());
+    if (!box) continue;
+    auto [x, y] = centre(*box, placement);
+    words.push_back({{"t", word}, {"x", x}, {"y", y}});
+  }
+  return words;
+}
+
+Json readText(const Recognition& picture, double scale) {
+  Placement placement{static_cast<double>(picture.width), static_cast<double>(picture.height), scale};
+  Json lines = Json::array();
+  std::string summary;
+  for (const TextLine& line : picture.lines) {
+    auto [x, y] = centre(line.box, placement);
+    if (!lines.empty()) summary += '\n';
+    summary += "\"" + line.text + "\" at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    lines.push_back({{"text", line.text}, {"x", x}, {"y", y}, {"words", lineWords(line, placement)}});
+  }
+  return {{"text", summary}, {"lines", std::move(lines)}};
+}
+
+}  // namespace
+
+std::optional<fs::path> captureFile(const std::string& path, const fs::path& temporaryDirectory) {
+  std::error_code error;
+  fs::path resolved = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  fs::path directory = fs::canonical(temporaryDirectory, error);
+  if (error || resolved.parent_path() != directory) return std::nullopt;
+  std::string name = resolved.filename().string();
+  bool captureName = name.size() >= kCapturePrefix.size() + kCaptureSuffix.size() &&
+                     name.starts_with(kCapturePrefix) && name.ends_with(kCaptureSuffix);
+  if (!captureName || !fs::is_regular_file(resolved, error)) return std::nullopt;
+  return resolved;
+}
+
+Json ocr(DeskState&, Platform& platform, const Json& args) {
+  std::string file = str(args, "file");
+  double scale = num(args, "scale", 1.0);
+
+  // The same directory the captures are written to, so every copy a capture made is recognised here.
+  std::optional<fs::path> capture = captureFile(file, temporaryDirectory());
+  DeleteWhenDone deleteCapture(capture);
+
+  // A capture is read through its resolved path, so that the file deleted is the file read.
+  std::optional<Recognition> picture = platform.recognizer.recognize(capture ? capture->string() : file);
+  if (!picture) throw TargetError("OCR failed: could not read the capture");
+  return readText(*picture, scale);
+}
+
+}  // namespace zandrel

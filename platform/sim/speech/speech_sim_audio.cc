@@ -1,0 +1,42 @@
+#include "platform/sim/speech/speech_sim_audio.h"
+
+namespace zandrel::speech::sim {
+
+AudioFormat SimAudioEngine::inputFormat() {
+  calls.push_back({loop_.nowMs(), "inputFormat"});
+  return format;
+}
+
+void SimAudioEngine::installTap(size_t bufferFrames, AudioFormat tapFormatAsked, Tap tap) {
+  calls.push_back({loop_.nowMs(), "installTap"});
+  if (tap_) ++faults;
+  tapBufferFrames = bufferFrames;
+  tapFormat = tapFormatAsked;
+  tap_ = std::move(tap);
+}
+
+void SimAudioEngine::removeTap() {
+  calls.push_back({loop_.nowMs(), "removeTap"});
+  if (!tap_) ++faults;
+  tap_ = nullptr;
+}
+
+std::optional<std::string> SimAudioEngine::start() {
+  calls.push_back({loop_.nowMs(), "start"});
+  if (startError) return startError;
+  running = true;
+  return std::nullopt;
+}
+
+void SimAudioEngine::stop() {
+  calls.push_back({loop_.nowMs(), "stop"});
+  running = false;
+}
+
+void SimAudioEngine::deliver(size_t frames) {
+  if (!running || !tap_) return;
+  std::vector<int16_t> samples(frames * tapFormat.channelCount, 0);
+  tap_(AudioBuffer{tapFormat, samples});
+}
+
+}  // namespace zandrel::speech::sim
