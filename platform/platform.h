@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
 #include "platform/recognizer.h"
@@ -26,6 +27,7 @@ struct Platform {
   Processes& processes;
   Recognizer& recognizer;
   Permissions& permissions;
+  Files& files;
 };
 
 }  // namespace zandrel
