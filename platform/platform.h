@@ -10,6 +10,7 @@
 #include "platform/processes.h"
 #include "platform/recognizer.h"
 #include "platform/windows.h"
+#include "platform/words.h"
 #include "platform/workspace.h"
 
 namespace zandrel {
@@ -28,6 +29,7 @@ struct Platform {
   Recognizer& recognizer;
   Permissions& permissions;
   Files& files;
+  const PlatformWords& words;
 };
 
 }  // namespace zandrel

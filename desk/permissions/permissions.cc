@@ -10,10 +10,6 @@ namespace zandrel {
 namespace {
 
 constexpr const char* kAllGranted = "All permissions granted.";
-constexpr const char* kMissing =
-    "Grant Zandrel Desktop the missing permission in System Settings → Privacy & Security (Screen Recording "
-    "for screenshots, Accessibility for mouse/keyboard/controls), then call check_permissions again; if it "
-    "still says missing, restart Zandrel Desktop.";
 
 // A permission query that fails counts as not granted: these tools never report an error.
 template <typename Query>
@@ -70,7 +66,7 @@ Json permissions(DeskState& state, Platform& platform, bool request) {
   return {{"screenRecording", screen},
           {"accessibility", accessibility},
           {"restarting", restarting},
-          {"note", screen && accessibility ? kAllGranted : kMissing}};
+          {"note", screen && accessibility ? std::string(kAllGranted) : platform.words.grantMissing}};
 }
 
 

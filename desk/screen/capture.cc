@@ -16,9 +16,6 @@ namespace zandrel {
 namespace {
 
 const char* const kNothingThere = "Nothing to capture there";
-const char* const kCaptureRefused =
-    "Screen capture returned nothing. macOS needs Screen Recording permission for Zandrel Desktop: "
-    "System Settings → Privacy & Security → Screen Recording, then restart Zandrel Desktop.";
 const char* const kNotEncoded = "Could not encode the screenshot";
 
 // Three 4K displays side by side are about 25 million square points; a region far beyond any
@@ -62,7 +59,7 @@ Json capture(DeskState& state, Platform& platform, Rect region, std::optional<ui
              double maxH, const std::string& what, int64_t index, int64_t displayCount) {
   checkRegion(region);
   std::optional<PixelBuffer> picture = window ? platform.capture.window(*window, region) : platform.capture.region(region);
-  if (!picture || picture->width() < 2 || picture->height() < 2) throw TargetError(kCaptureRefused);
+  if (!picture || picture->width() < 2 || picture->height() < 2) throw TargetError(platform.words.captureRefused);
 
   double s = fitScale(region, maxW, maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};

@@ -16,8 +16,6 @@ constexpr double kPositionSlack = 4;
 constexpr int kFocusChecks = 10;
 constexpr int64_t kFocusCheckPauseMs = 60;
 
-const char* const kRefusedNote =
-    "macOS refused to bring it to the front. Click on the window (take a screenshot to find it) and try again.";
 
 }  // namespace
 
@@ -59,7 +57,7 @@ Json focusWindow(DeskState& state, Platform& platform, const Json& args) {
   bool ok = forceForeground(state, platform, window);
   Json result = describeWindow(state, platform, window, ok);
   result["focusedNow"] = ok;
-  if (!ok) result["note"] = kRefusedNote;
+  if (!ok) result["note"] = platform.words.activationRefused;
   return result;
 }
 

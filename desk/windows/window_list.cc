@@ -50,27 +50,28 @@ Json describeWindow(DeskState& state, Platform& platform, const WindowInfo& wind
 }
 
 Json listWindows(DeskState& state, Platform& platform) {
-  std::optional<uint32_t> front;
-  try {
-    front = frontWindow(platform).id;
-  } catch (const TargetError&) {
-    // No front window: nothing is marked focused.
+  std::vector<WindowInfo> windows = topWindows(platform);
+  std::optional<WindowInfo> front = frontWindowOf(platform, windows);
+  Json described = Json::array();
+  for (const WindowInfo& window : windows) {
+    described.push_back(describeWindow(state, platform, window, front && front->id == window.id));
   }
-  Json windows = Json::array();
-  for (const WindowInfo& window : topWindows(platform)) {
-    windows.push_back(describeWindow(state, platform, window, front && *front == window.id));
+  return Json{{"windows", std::move(described)}};
+}
+
+std::optional<WindowInfo> frontWindowOf(Platform& platform, const std::vector<WindowInfo>& windows) {
+  if (windows.empty()) return std::nullopt;
+  int32_t pid = frontPid(platform);
+  for (const WindowInfo& window : windows) {
+    if (window.pid == pid) return window;
   }
-  return Json{{"windows", std::move(windows)}};
+  return windows.front();
 }
 
 WindowInfo frontWindow(Platform& platform) {
-  int32_t pid = frontPid(platform);
-  for (const WindowInfo& window : topWindows(platform)) {
-    if (window.pid == pid) return window;
-  }
-  std::vector<WindowInfo> all = topWindows(platform);
-  if (all.empty()) throw TargetError("No window is open");
-  return all.front();
+  std::optional<WindowInfo> front = frontWindowOf(platform, topWindows(platform));
+  if (!front) throw TargetError("No window is open");
+  return *front;
 }
 
 }  // namespace zandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,7 @@ Json listWindows(DeskState& state, Platform& platform);
 // The window the user is working in: the frontmost window of the application with the keyboard
 // focus, else the frontmost window. Throws TargetError "No window is open".
 WindowInfo frontWindow(Platform& platform);
+// The same among windows already read in this request; nothing when there are none.
+std::optional<WindowInfo> frontWindowOf(Platform& platform, const std::vector<WindowInfo>& windows);
 
 }  // namespace zandrel

@@ -98,14 +98,15 @@ WindowInfo findWindow(Platform& platform, const Json& args) {
                       " is not open any more (or is hidden). Call list_windows for the current ones.");
   }
   std::optional<std::string> query = chosenQuery(args);
-  if (!query) return frontWindow(platform);
+  // Without a front window there is nothing to fall back on, and no window gets the bonus.
+  std::optional<WindowInfo> frontInfo = frontWindowOf(platform, windows);
+  if (!query) {
+    if (!frontInfo) throw TargetError("No window is open");
+    return *frontInfo;
+  }
   Query q = prepare(*query);
   std::optional<uint32_t> front;
-  try {
-    front = frontWindow(platform).id;
-  } catch (const TargetError&) {
-    // Without a front window no window gets the bonus.
-  }
+  if (frontInfo) front = frontInfo->id;
   int best = 0;
   const WindowInfo* bestWindow = nullptr;
   for (const WindowInfo& window : windows) {

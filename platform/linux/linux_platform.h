@@ -7,6 +7,7 @@
 #include "platform/linux/x11_capture.h"
 #include "platform/linux/linux_permissions.h"
 #include "platform/linux/linux_processes.h"
+#include "platform/linux/linux_words.h"
 #include "platform/linux/tesseract_recognizer.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
@@ -25,7 +26,7 @@ public:
       : displays_(x_), capture_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
         accessibility_(ewmh_, windows_, clock_), input_(x_, clock_), permissions_(x_),
         platform_{clock_,  displays_, capture_,   windows_,    accessibility_,
-                  workspace_, input_, processes_, recognizer_, permissions_, files_} {}
+                  workspace_, input_, processes_, recognizer_, permissions_, files_, words_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -48,6 +49,7 @@ private:
   TesseractRecognizer recognizer_;
   LinuxPermissions permissions_;
   LinuxFiles files_;
+  PlatformWords words_ = linuxWords();
   Platform platform_;
 };
 

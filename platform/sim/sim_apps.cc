@@ -102,6 +102,8 @@ void SimApps::activate(int32_t pid) {
   SimApp* app = find(pid);
   if (!app) return;
   ++app->activations;
+  // A window manager activates windows, not processes: an app without a normal window stays behind.
+  if (!windows_.hasNormalWindow(pid)) return;
   switch (app->activation) {
     case SimApp::Activation::accepts:
       bringForward(pid);
@@ -125,6 +127,7 @@ void SimApps::settle() {
 
 void SimApps::bringForward(int32_t pid) {
   front_ = pid;
+  windows_.restoreApp(pid);
   windows_.raiseApp(pid);
 }
 

@@ -22,7 +22,7 @@ class SimDesktop {
 public:
   SimDesktop()
       : platform_{clock,  displays,  capture,    windows,    accessibility,
-                  apps,   events,    processes,  recognizer, permissions, files} {}
+                  apps,   events,    processes,  recognizer, permissions, files, words} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -40,6 +40,7 @@ public:
   SimFiles files;
   SimRecognizer recognizer{files};
   SimPermissions permissions;
+  PlatformWords words = macWords();
 
 private:
   Platform platform_;

@@ -69,5 +69,29 @@ TEST_F(SimDesktopTest, ActivationBehaviours) {
   EXPECT_EQ(desktop.apps.find(20)->activations, 1);
 }
 
+TEST_F(SimDesktopTest, HiddenAndMinimisedWindowsAreOffTheListAndActivationNeedsANormalWindow) {
+  desktop.apps.add(20, "Notes");
+  uint32_t list = desktop.windows.open(20, "Notes", "List", {0, 0, 400, 300});
+  uint32_t hidden = desktop.windows.open(20, "Notes", "Tool", {0, 0, 100, 100});
+  desktop.windows.minimise(list);
+  desktop.windows.hide(hidden);
+  EXPECT_EQ(desktop.windows.onScreenWindows()->size(), 1u);  // Mail's window only
+
+  desktop.apps.add(30, "Daemon");  // no window at all
+  desktop.apps.activate(30);
+  EXPECT_NE(desktop.apps.frontmostPid(), 30);
+
+  desktop.apps.activate(20);  // brings the minimised window back, never the hidden one
+  EXPECT_EQ(desktop.apps.frontmostPid(), 20);
+  std::vector<WindowEntry> shown = *desktop.windows.onScreenWindows();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.front().number, list);
+
+  desktop.windows.hide(list);
+  desktop.apps.setFront(10);
+  desktop.apps.activate(20);
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+}
+
 }  // namespace
 }  // namespace zandrel::sim

@@ -12,7 +12,27 @@ bool isNumber(const WindowEntry& entry, uint32_t number) { return entry.number &
 
 std::optional<std::vector<WindowEntry>> SimWindows::onScreenWindows() {
   if (unavailable) return std::nullopt;
-  return entries;
+  std::vector<WindowEntry> shownEntries;
+  for (const WindowEntry& entry : entries) {
+    if (shown(entry)) shownEntries.push_back(entry);
+  }
+  return shownEntries;
+}
+
+bool SimWindows::shown(const WindowEntry& entry) const {
+  return !entry.number || (!hidden_.contains(*entry.number) && !minimised_.contains(*entry.number));
+}
+
+void SimWindows::restoreApp(int32_t pid) {
+  for (const WindowEntry& entry : entries) {
+    if (entry.number && entry.ownerPid == pid) minimised_.erase(*entry.number);
+  }
+}
+
+bool SimWindows::hasNormalWindow(int32_t pid) const {
+  return std::any_of(entries.begin(), entries.end(), [&](const WindowEntry& e) {
+    return e.ownerPid == pid && e.layer == 0 && !(e.number && hidden_.contains(*e.number));
+  });
 }
 
 uint32_t SimWindows::open(int32_t pid, const std::string& owner, const std::string& title, Rect bounds) {

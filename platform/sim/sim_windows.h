@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,24 @@ public:
   // Moves all windows of the process in front, keeping their order.
   void raiseApp(int32_t pid);
   WindowEntry* find(uint32_t number);
+  // A hidden window is not shown at all (withdrawn, as an unmapped X window); a minimised one is
+  // still the app's window but off the screen until the app is activated again.
+  void hide(uint32_t number) { hidden_.insert(number); }
+  void minimise(uint32_t number) { minimised_.insert(number); }
+  void restoreApp(int32_t pid);
+  // Whether the process has a normal window that activation can bring forward.
+  bool hasNormalWindow(int32_t pid) const;
   // The server answers with no list at all.
   bool unavailable = false;
   // Front to back.
   std::vector<WindowEntry> entries;
 
 private:
+  bool shown(const WindowEntry& entry) const;
+
   uint32_t nextNumber_ = 100;
+  std::set<int64_t> hidden_;
+  std::set<int64_t> minimised_;
 };
 
 }  // namespace zandrel::sim
