@@ -13,8 +13,10 @@ import unittest
 from deskclient import Desk, desk_binary
 
 ALL_GRANTED = "All permissions granted."
-MISSING = ("Grant Zandrel Desktop the missing permission in System Settings → Privacy & Security (Screen Recording "
-           "for screenshots, Accessibility for mouse/keyboard/controls), then call check_permissions again; if it "
+# On X11 the note says what each permission takes there, not where another system keeps its settings.
+MISSING = ("Grant Zandrel Desktop the missing permission: screenshots need an X11 display it may read (DISPLAY and "
+           "XAUTHORITY); mouse, keyboard and controls need the X server's XTest extension and the session's "
+           "accessibility bus (call request_permissions to turn it on). Then call check_permissions again; if it "
            "still says missing, restart Zandrel Desktop.")
 
 
