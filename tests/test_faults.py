@@ -58,6 +58,10 @@ def stop(proc):
             proc.wait()
 
 
+def titles(desk):
+    return [w["title"] for w in desk.result("list_windows")["windows"]]
+
+
 def timed(desk, op, **args):
     start = time.monotonic()
     reply = desk.call(op, timeout=30, **args)
@@ -116,8 +120,7 @@ class FrozenXServer(unittest.TestCase):
         finally:
             os.kill(self.display.xvfb.pid, signal.SIGCONT)
         wait(lambda: self.desk.call("screen_size")["result"]["width"] == 1280, "the X server again", 10)
-        titles = [w["title"] for w in self.desk.result("list_windows")]
-        self.assertIn("Fault Window", titles)
+        self.assertIn("Fault Window", titles(self.desk))
 
 
 class ReplacedXServer(unittest.TestCase):
@@ -128,12 +131,12 @@ class ReplacedXServer(unittest.TestCase):
         env = dict(first.env, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=16384")
         desk = Desk(env=env).ready()
         self.addCleanup(desk.close)
-        self.assertIn("Fault Window", [w["title"] for w in desk.result("list_windows")])
+        self.assertIn("Fault Window", titles(desk))
         first.close()
-        self.assertFalse(desk.call("list_windows")["ok"] and desk.result("list_windows"))
+        self.assertEqual(titles(desk), [])
         second = PrivateDisplay(first.number, shift_atoms=40)
         self.addCleanup(second.close)
-        windows = desk.result("list_windows")
+        windows = desk.result("list_windows")["windows"]
         self.assertEqual([w["title"] for w in windows], ["Fault Window"], windows)
         front = desk.result("front_window")
         self.assertEqual(front and front["handle"], windows[0]["handle"])
