@@ -109,11 +109,19 @@ int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
   Wakeup answered;
   bool exitNow = false;  // Touched only on the main thread.
 
+  // The reader goes back to reading as soon as it has handed a line over, and hands the next one
+  // over only once the current one is answered: requests are still handled strictly one at a time,
+  // and a host that waits for each reply finds the reader already waiting in read(), so the reply
+  // costs no wake-up of the reader.
   std::thread reader([&] {
     LineReader lines(inputFd);
     std::string line;
+    uint32_t seen = answered.seen();
+    bool first = true;
     while (lines.next(line)) {
-      uint32_t seen = answered.seen();
+      if (!first) answered.wait(seen);
+      first = false;
+      seen = answered.seen();
       queue.post([&, request = std::move(line)] {
         if (handle(state, platform, out, request)) {
           exitNow = true;
@@ -122,7 +130,6 @@ int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
         }
         answered.notify();
       });
-      answered.wait(seen);
       line.clear();
     }
     queue.post([&] { queue.stop(0); });

@@ -39,7 +39,7 @@ private:
 };
 
 // Reads request lines from input on a reader thread and handles each on the calling (main) thread,
-// strictly one at a time: the next line is read only after the current reply has been written.
+// strictly one at a time: the next line is handed over only after the current reply has been written.
 // Returns 0 at end of input, after the last reply, or right after a reply that set exitAfterReply.
 int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out);
 
