@@ -44,7 +44,7 @@ enum class Expect { kReply, kNone, kEither };
 
 Expect expectation(std::string_view line) {
   if (line.empty() || line.find('\0') != std::string_view::npos) return Expect::kNone;
-  Json parsed = Json::parse(line, nullptr, false, true);
+  Json parsed = Json::parse(line, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return Expect::kNone;
   size_t opens = 0;
   for (char c : line) opens += c == '[' || c == '{';
