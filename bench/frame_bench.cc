@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ struct Child {
     child.in = toChild[1];
     child.out = fromChild[0];
     return child;
+  }
+
+  // User and system time the child has used so far, all its threads together.
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < text.size() && fields.size() < 13) {
+      size_t space = text.find(' ', at);
+      fields.push_back(text.substr(at, space - at));
+      at = space == std::string::npos ? text.size() : space + 1;
+    }
+    if (fields.size() < 13) return 0;
+    double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
   std::string readLine() {
@@ -143,9 +162,10 @@ int main(int argc, char** argv) {
     }
   }
   double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  double cpuSeconds = child.cpuSeconds();
   child.finish();
 
-  std::printf("start_to_ready_median_ms %.2f\nidle_rss_kb %ld\npings_per_second %.0f\n", median(startMs), rssKb,
-              pings / seconds);
+  std::printf("start_to_ready_median_ms %.2f\nidle_rss_kb %ld\npings_per_second %.0f\ncpu_us_per_ping %.1f\n",
+              median(startMs), rssKb, pings / seconds, cpuSeconds * 1e6 / pings);
   return 0;
 }

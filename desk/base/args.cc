@@ -26,6 +26,16 @@ const Json* present(const Json& args, const std::string& key) {
 
 [[noreturn]] void missing(const std::string& key) { throw TargetError("Missing \"" + key + "\""); }
 
+[[noreturn]] void outOfRange(const std::string& key, WholeRange range, double value) {
+  throw TargetError("\"" + key + "\" must be a number from " + std::to_string(range.low) + " to " +
+                    std::to_string(range.high) + " (got " + numberText(value) + ")");
+}
+
+// The unrounded number against both ends, inclusively; false for not-a-number.
+bool within(double value, WholeRange range) {
+  return value >= static_cast<double>(range.low) && value <= static_cast<double>(range.high);
+}
+
 std::string textOf(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
@@ -85,12 +95,17 @@ int64_t whole(const Json& args, const std::string& key, std::optional<int64_t> f
   }
   double value = num(args, key);
   double rounded = roundHalfAway(value);
-  if (std::isfinite(rounded) && rounded >= static_cast<double>(range.low) &&
-      rounded <= static_cast<double>(range.high)) {
-    return static_cast<int64_t>(rounded);
-  }
-  throw TargetError("\"" + key + "\" must be a number from " + std::to_string(range.low) + " to " +
-                    std::to_string(range.high) + " (got " + numberText(value) + ")");
+  if (!within(rounded, range)) outOfRange(key, range, value);
+  // The ends are compared as doubles, and INT64_MAX as a double is 2^63, one past what fits.
+  if (rounded >= 9223372036854775807.0) return range.high;
+  return static_cast<int64_t>(rounded);
+}
+
+double numIn(const Json& args, const std::string& key, std::optional<double> fallback, WholeRange range) {
+  if (!present(args, key) && fallback) return *fallback;
+  double value = num(args, key, fallback);
+  if (!within(value, range)) outOfRange(key, range, value);
+  return value;
 }
 
 bool flag(const Json& args, const std::string& key, bool fallback) {

@@ -20,6 +20,10 @@ struct WholeRange {
 
 std::string str(const Json& args, const std::string& key, std::optional<std::string> fallback = std::nullopt);
 double num(const Json& args, const std::string& key, std::optional<double> fallback = std::nullopt);
+// A number that must be finite and within the range before anything converts it: positions and
+// sizes. Missing or unusable values behave as with num; the range message is whole's.
+double numIn(const Json& args, const std::string& key, std::optional<double> fallback = std::nullopt,
+             WholeRange range = {});
 bool has(const Json& args, const std::string& key);
 // Rounds half away from zero, then checks the range; the default is returned unchecked.
 int64_t whole(const Json& args, const std::string& key, std::optional<int64_t> fallback = std::nullopt,

@@ -96,6 +96,34 @@ TEST(Whole, RangeMessages) {
   EXPECT_EQ(numberText(0.00001), "1e-05");
 }
 
+TEST(Whole, TheWidestRangeNeverOverflows) {
+  WholeRange all{INT64_MIN, INT64_MAX};
+  EXPECT_EQ(whole(Json{{"n", 9223372036854775807.0}}, "n", std::nullopt, all), INT64_MAX);
+  EXPECT_EQ(whole(Json{{"n", -9223372036854775808.0}}, "n", std::nullopt, all), INT64_MIN);
+  EXPECT_EQ(errorOf([&] { whole(Json{{"n", 1e19}}, "n", std::nullopt, all); }),
+            "\"n\" must be a number from -9223372036854775808 to 9223372036854775807 (got 1e+19)");
+}
+
+TEST(NumIn, FiniteAndInRangeOrTheRangeMessage) {
+  EXPECT_EQ(numIn(Json{{"x", "12.5"}}, "x"), 12.5);
+  EXPECT_EQ(numIn(Json{{"w", 1000000.0}}, "w"), 1000000.0);
+  EXPECT_EQ(numIn(Json::object(), "w", 300.0), 300.0);
+  EXPECT_EQ(numIn(Json{{"w", "abc"}}, "w", 300.0), 300.0);
+  struct Case {
+    Json value;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"nan", "\"x\" must be a number from -1000000 to 1000000 (got nan)"},
+           Case{"-inf", "\"x\" must be a number from -1000000 to 1000000 (got -inf)"},
+           Case{9223372036854775808.0, "\"x\" must be a number from -1000000 to 1000000 (got 9223372036854775808.0)"},
+           Case{1000000.5, "\"x\" must be a number from -1000000 to 1000000 (got 1000000.5)"},
+           Case{"abc", "Missing \"x\""},
+       }) {
+    EXPECT_EQ(errorOf([&] { numIn(Json{{"x", c.value}}, "x"); }), c.message) << c.value.dump();
+  }
+}
+
 TEST(Flag, StringsAreStrictNumbersAreNonZero) {
   Json args = {{"s1", "1"}, {"n1", 1}, {"T", "True"}, {"no", "no"}, {"empty", ""}, {"zero", 0}, {"arr", Json::array()}};
   EXPECT_TRUE(flag(args, "s1", false));

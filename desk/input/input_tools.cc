@@ -16,8 +16,8 @@ Json cursorPositionTool(DeskState& state, Platform& platform, const Json&) {
 }
 
 Json moveTool(DeskState& state, Platform& platform, const Json& args) {
-  double x = num(args, "x");
-  double y = num(args, "y");
+  double x = numIn(args, "x");
+  double y = numIn(args, "y");
   mouse(platform, mouse_type::kMoved, toScreen(state, platform, x, y));
   return done();
 }

@@ -22,8 +22,8 @@ constexpr const char* kNoMouseEvent = "Could not create a mouse event";
 // Positions are taken from "x" and "y" only when both are there; one alone is ignored.
 std::optional<Point> givenPosition(DeskState& state, Platform& platform, const Json& args) {
   if (!has(args, "x") || !has(args, "y")) return std::nullopt;
-  double x = num(args, "x");
-  double y = num(args, "y");
+  double x = numIn(args, "x");
+  double y = numIn(args, "y");
   return toScreen(state, platform, x, y);
 }
 
@@ -97,9 +97,9 @@ Json click(DeskState& state, Platform& platform, const Json& args, const std::st
 }
 
 Json drag(DeskState& state, Platform& platform, const Json& args) {
-  Point start = toScreen(state, platform, num(args, "x"), num(args, "y"));
-  double toX = has(args, "toX") ? num(args, "toX") : num(args, "x2");
-  double toY = has(args, "toY") ? num(args, "toY") : num(args, "y2");
+  Point start = toScreen(state, platform, numIn(args, "x"), numIn(args, "y"));
+  double toX = has(args, "toX") ? numIn(args, "toX") : numIn(args, "x2");
+  double toY = has(args, "toY") ? numIn(args, "toY") : numIn(args, "y2");
   Point end = toScreen(state, platform, toX, toY);
 
   mouse(platform, mouse_type::kMoved, start);

@@ -38,23 +38,39 @@ Json probeLine(Platform& platform) {
           {"accessibility", granted([&] { return permissions.accessibility(); })}};
 }
 
-std::optional<ProbeAnswer> probePermissions(DeskState& state, Platform& platform) {
+namespace {
+
+StartedRun startProbe(DeskState& state, Platform& platform) {
   std::string program = platform.processes.ownExecutable();
   if (program.empty()) program = state.argument0;
-  RunResult probe = run(platform, program, {std::string(kProbeArgument)}, kProbeTimeoutMs);
+  return StartedRun(platform, program, {std::string(kProbeArgument)}, kProbeTimeoutMs);
+}
+
+std::optional<ProbeAnswer> probeAnswer(StartedRun& started) {
+  RunResult probe = started.finish();
   if (probe.status != 0) return std::nullopt;
   Json line = Json::parse(probe.output, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return std::nullopt;
   return ProbeAnswer{booleanAt(line, "screenRecording"), booleanAt(line, "accessibility")};
 }
 
+}  // namespace
+
+std::optional<ProbeAnswer> probePermissions(DeskState& state, Platform& platform) {
+  StartedRun probe = startProbe(state, platform);
+  return probeAnswer(probe);
+}
+
 Json permissions(DeskState& state, Platform& platform, bool request) {
   Permissions& system = platform.permissions;
+  // The probe copy asks the same services as this process does: both wait side by side, so a
+  // service that does not answer costs one time-out, not two.
+  StartedRun probe = startProbe(state, platform);
   bool screenNow = granted([&] { return system.screenRecording(); });
   bool accessibilityNow = granted([&] { return system.accessibility(); });
   bool screen = screenNow;
   bool accessibility = accessibilityNow;
-  if (std::optional<ProbeAnswer> fresh = probePermissions(state, platform)) {
+  if (std::optional<ProbeAnswer> fresh = probeAnswer(probe)) {
     screen = screen || fresh->screen;
     accessibility = accessibility || fresh->accessibility;
   }

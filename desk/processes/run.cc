@@ -29,8 +29,7 @@ bool validUtf8(const std::string& bytes) {
 // A day: longer than any caller waits, short enough that the deadline cannot overflow.
 constexpr int64_t kLongestTimeoutMs = 24 * 3600 * 1000;
 
-RunResult runStarted(Platform& platform, ChildProcess& child, int64_t timeoutMs) {
-  int64_t deadline = platform.clock.nowMs() + std::clamp<int64_t>(timeoutMs, 0, kLongestTimeoutMs);
+RunResult runStarted(Platform& platform, ChildProcess& child, int64_t deadline) {
   while (child.running() && platform.clock.nowMs() < deadline) sleepMs(platform, kRunPollMs);
   if (child.running()) child.terminate();
   std::string bytes = child.finish();
@@ -41,10 +40,26 @@ RunResult runStarted(Platform& platform, ChildProcess& child, int64_t timeoutMs)
 
 RunResult run(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
               int64_t timeoutMs) {
+  return StartedRun(platform, path, arguments, timeoutMs).finish();
+}
+
+StartedRun::StartedRun(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
+                       int64_t timeoutMs)
+    : platform_(platform) {
   try {
+    deadlineMs_ = platform.clock.nowMs() + std::clamp<int64_t>(timeoutMs, 0, kLongestTimeoutMs);
     auto started = platform.processes.start(path, arguments);
-    if (auto* failure = std::get_if<std::string>(&started)) return {-1, *failure};
-    return runStarted(platform, *std::get<std::unique_ptr<ChildProcess>>(started), timeoutMs);
+    if (auto* failure = std::get_if<std::string>(&started)) failure_ = {-1, *failure};
+    else child_ = std::move(std::get<std::unique_ptr<ChildProcess>>(started));
+  } catch (const std::exception& error) {
+    failure_ = {-1, error.what()};
+  }
+}
+
+RunResult StartedRun::finish() {
+  if (!child_) return failure_;
+  try {
+    return runStarted(platform_, *child_, deadlineMs_);
   } catch (const std::exception& error) {
     return {-1, error.what()};
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,21 @@ inline constexpr int64_t kRunPollMs = 50;
 // returned with its (non-zero) status. Never throws.
 RunResult run(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
               int64_t timeoutMs = 15000);
+
+// run() in two halves, so that the caller can do other work while the program runs: the time-out
+// counts from the start. A program that could not be started finishes at once with status -1.
+class StartedRun {
+public:
+  StartedRun(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
+             int64_t timeoutMs);
+  // Waits for the program as run() does. Called once.
+  RunResult finish();
+
+private:
+  Platform& platform_;
+  std::unique_ptr<ChildProcess> child_;
+  RunResult failure_;
+  int64_t deadlineMs_ = 0;
+};
 
 }  // namespace zandrel

@@ -14,10 +14,10 @@ constexpr double kMinSide = 8;
 }  // namespace
 
 Json zoom(DeskState& state, Platform& platform, const Json& args) {
-  double x = num(args, "x");
-  double y = num(args, "y");
-  double w = num(args, "w", 300);
-  double h = num(args, "h", 200);
+  double x = numIn(args, "x");
+  double y = numIn(args, "y");
+  double w = numIn(args, "w", 300);
+  double h = numIn(args, "h", 200);
   Point topLeft = toScreen(state, platform, x, y);
   Point bottomRight = toScreen(state, platform, x + w, y + h);
   double width = bottomRight.x - topLeft.x;

@@ -61,7 +61,9 @@ std::string errorTypeName(const std::exception& error) {
 }
 
 bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_view line) {
-  if (line.empty() || !nestedWithin(line, kMaxRequestDepth)) return false;
+  // A NUL byte can be part of no JSON text, and the parser would take it for the end of the input.
+  if (line.empty() || line.find('\0') != std::string_view::npos) return false;
+  if (!nestedWithin(line, kMaxRequestDepth)) return false;
   Json request = Json::parse(line, nullptr, false);
   if (request.is_discarded() || !request.is_object()) return false;
 

@@ -26,6 +26,8 @@ struct ProtocolTest : testing::Test {
   DeskState state;
   StringSink out;
 
+  ProtocolTest() { desktop.displays.add({0, 0, 1440, 900}); }
+
   Json reply(std::string_view line) {
     out.writes.clear();
     handle(state, desktop.platform(), out, line);
@@ -62,6 +64,32 @@ TEST_F(ProtocolTest, RequestFieldsAndTheirFallbacks) {
             (Json{{"id", 3}, {"ok", true}, {"result", "pong"}}));
   std::string nested = "{\"id\":" + std::string(100, '[') + std::string(100, ']') + ",\"op\":\"ping\"}";
   EXPECT_EQ(reply(nested)["result"], "pong");
+}
+
+TEST_F(ProtocolTest, NulBytes) {
+  using namespace std::string_literals;
+  EXPECT_TRUE(silent("{\"id\":1,\"op\":\"ping\"}\0junk"s));
+  EXPECT_TRUE(silent("{\"id\":1,\"op\":\"pi\0ng\"}"s));
+  Json escaped = reply(R"({"id":1,"op":"ping\u0000x"})");
+  EXPECT_EQ(escaped["error"], "Unknown desktop tool \"ping\0x\""s);
+  EXPECT_NE(out.writes[0].find(R"(Unknown desktop tool \"ping\u0000x\")"), std::string::npos) << out.writes[0];
+}
+
+TEST_F(ProtocolTest, NumbersAreRangeCheckedBeforeUse) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{R"({"op":"zoom","args":{"x":0,"y":0,"w":9223372036854775808}})",
+                "\"w\" must be a number from -1000000 to 1000000 (got 9223372036854775808.0)"},
+           Case{R"({"op":"move","args":{"x":"nan","y":1}})",
+                "\"x\" must be a number from -1000000 to 1000000 (got nan)"},
+           Case{R"({"op":"drag","args":{"x":"-inf","y":1,"x2":1,"y2":1}})",
+                "\"x\" must be a number from -1000000 to 1000000 (got -inf)"},
+       }) {
+    EXPECT_EQ(reply(c.line)["error"], c.error) << c.line;
+  }
 }
 
 TEST_F(ProtocolTest, ExitAfterReplyIsReportedAfterWriting) {

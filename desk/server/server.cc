@@ -1,59 +1,46 @@
 #include "desk/server/server.h"
 
-#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <semaphore>
 #include <thread>
 
 namespace zandrel {
 
-void MainQueue::post(std::function<void()> job) {
+void JobQueue::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
-    queued_.fetch_add(1, std::memory_order_release);
   }
-  ready_.notify_one();
+  posted_.notify();
 }
 
-int MainQueue::run() {
+int JobQueue::run() {
   for (;;) {
+    uint32_t seen = posted_.seen();
     std::function<void()> job;
-    awaitBriefly();
     {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [&] { return stopped_ || !jobs_.empty(); });
+      std::lock_guard lock(mutex_);
       if (stopped_) return status_;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-      queued_.fetch_sub(1, std::memory_order_relaxed);
+      if (!jobs_.empty()) {
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
     }
-    job();
+    if (job) job();
+    else posted_.wait(seen);
   }
 }
 
-void MainQueue::awaitBriefly() {
-  // A host that sends requests back to back has the next one ready within tens of microseconds;
-  // catching it without going to sleep saves a cross-core wake-up per request, which on a small
-  // virtual machine costs more than the request itself.
-  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
-  // Polls without yielding: on a busy machine a yield hands the core to another process for a whole
-  // time slice, which costs far more than the wake-up it was meant to save.
-  while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-  }
-}
-
-void MainQueue::stop(int status) {
+void JobQueue::stop(int status) {
   {
     std::lock_guard lock(mutex_);
     stopped_ = true;
     status_ = status;
   }
-  ready_.notify_one();
+  posted_.notify();
 }
 
 void FdSink::write(std::string_view bytes) {
@@ -67,58 +54,83 @@ void FdSink::write(std::string_view bytes) {
   }
 }
 
+namespace {
+
+void dropCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+}  // namespace
+
 bool LineReader::next(std::string& line) {
   for (;;) {
-    size_t newline = buffer_.find('\n', start_);
+    size_t from = std::max(start_, scanned_);
+    size_t newline = buffer_.find('\n', from);
+    searched_ += (newline == std::string::npos ? buffer_.size() : newline + 1) - from;
     if (newline != std::string::npos) {
       line.assign(buffer_, start_, newline - start_);
-      start_ = newline + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      start_ = scanned_ = newline + 1;
+      dropCarriageReturn(line);
       return true;
     }
+    scanned_ = buffer_.size();
     if (ended_) {
       if (start_ == buffer_.size()) return false;
       line.assign(buffer_, start_);
       start_ = buffer_.size();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      dropCarriageReturn(line);
       return true;
     }
-    buffer_.erase(0, start_);
-    start_ = 0;
-    awaitBriefly();
-    char chunk[65536];
-    ssize_t got = ::read(fd_, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) ended_ = true;
-    else buffer_.append(chunk, static_cast<size_t>(got));
+    if (!fill()) ended_ = true;
   }
 }
 
-void LineReader::awaitBriefly() {
-  auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-  pollfd input{fd_, POLLIN, 0};
-  while (poll(&input, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+// Reads more input after the unfinished line, which is moved to the front first; returns false at
+// end of input or on a read error.
+bool LineReader::fill() {
+  buffer_.erase(0, start_);
+  scanned_ -= start_;
+  start_ = 0;
+  // One huge line must not pin its memory for the rest of the session.
+  if (buffer_.capacity() > (size_t{1} << 20) && buffer_.size() < buffer_.capacity() / 4) buffer_.shrink_to_fit();
+  constexpr size_t kChunk = 65536;
+  size_t used = buffer_.size();
+  buffer_.resize(used + kChunk);
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data() + used, kChunk);
+    if (got < 0 && errno == EINTR) continue;
+    buffer_.resize(used + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    return got > 0;
   }
 }
 
 int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
-  MainQueue queue;
-  std::binary_semaphore answered(0);
+  JobQueue queue;
+  Wakeup answered;
   bool exitNow = false;  // Touched only on the main thread.
 
+  // The reader goes back to reading as soon as it has handed a line over, and hands the next one
+  // over only once the current one is answered: requests are still handled strictly one at a time,
+  // and a host that waits for each reply finds the reader already waiting in read(), so the reply
+  // costs no wake-up of the reader.
   std::thread reader([&] {
     LineReader lines(inputFd);
     std::string line;
+    uint32_t seen = answered.seen();
+    bool first = true;
     while (lines.next(line)) {
-      queue.post([&, line] {
-        if (handle(state, platform, out, line)) {
+      if (!first) answered.wait(seen);
+      first = false;
+      seen = answered.seen();
+      queue.post([&, request = std::move(line)] {
+        if (handle(state, platform, out, request)) {
           exitNow = true;
           queue.stop(0);
           return;  // The reader stays parked; the process ends with this reply.
         }
-        answered.release();
+        answered.notify();
       });
-      answered.acquire();
+      line.clear();
     }
     queue.post([&] { queue.stop(0); });
   });

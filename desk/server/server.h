@@ -1,19 +1,19 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <string>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "desk/server/protocol.h"
+#include "desk/server/wakeup.h"
 
 namespace zandrel {
 
 // Jobs for the main thread, run one at a time in the order they were posted.
-class MainQueue {
+class JobQueue {
 public:
   void post(std::function<void()> job);
   // Runs jobs until one of them calls stop(); returns the status passed to stop.
@@ -21,15 +21,11 @@ public:
   void stop(int status);
 
 private:
-  static constexpr int kSpinMicroseconds = 100;
-  void awaitBriefly();
-
   std::mutex mutex_;
-  std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
-  std::atomic<size_t> queued_ = 0;
   bool stopped_ = false;
   int status_ = 0;
+  Wakeup posted_;
 };
 
 // Writes protocol lines straight to a file descriptor, whole, retrying short writes.
@@ -43,24 +39,28 @@ private:
 };
 
 // Reads request lines from input on a reader thread and handles each on the calling (main) thread,
-// strictly one at a time: the next line is read only after the current reply has been written.
+// strictly one at a time: the next line is handed over only after the current reply has been written.
 // Returns 0 at end of input, after the last reply, or right after a reply that set exitAfterReply.
 int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out);
 
 // Lines of a file descriptor, of any length, without their line endings ("\n" or "\r\n").
+// Every byte is looked at once, however the line arrives in pieces.
 class LineReader {
 public:
   explicit LineReader(int fd) : fd_(fd) {}
   // False at end of input (a last line without a line feed is still returned first).
   bool next(std::string& line);
+  // Bytes searched for a line feed so far: the reader's work, for tests.
+  size_t bytesSearched() const { return searched_; }
 
 private:
-  // Waits a moment for input without sleeping: see MainQueue::awaitBriefly.
-  void awaitBriefly();
+  bool fill();
 
   int fd_;
   std::string buffer_;
-  size_t start_ = 0;
+  size_t start_ = 0;     // First byte of the line being read.
+  size_t scanned_ = 0;   // Bytes before this hold no line feed of the current line.
+  size_t searched_ = 0;
   bool ended_ = false;
 };
 

@@ -109,7 +109,7 @@ bool LinuxPermissions::screenRecording() {
   if (!c) return false;
   xcb_get_image_cookie_t cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x_.root(), 0, 0, 1, 1, ~0u);
   xcb_generic_error_t* error = nullptr;
-  xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, &error);
+  xcb_get_image_reply_t* image = awaitReply<xcb_get_image_reply_t>(c, cookie, &error);
   std::free(error);
   bool captured = image != nullptr;
   std::free(image);

@@ -46,7 +46,7 @@ void blackOutsideMonitors(PixelBuffer& picture, PixelRect area, const std::vecto
 }
 
 std::optional<PixelBuffer> X11Capture::grabRoot(xcb_connection_t* c, PixelRect area) {
-  if (std::optional<PixelBuffer> picture = shared_.get(c, x_.root(), area)) return picture;
+  if (std::optional<PixelBuffer> picture = shared_.get(c, x_.generation(), x_.root(), area)) return picture;
   return getImage(c, x_.root(), area);
 }
 
@@ -55,7 +55,7 @@ std::optional<PixelBuffer> X11Capture::region(Rect region) {
   if (!c) return std::nullopt;
   xcb_get_geometry_cookie_t rootGeometry = xcb_get_geometry(c, x_.root());
   std::vector<Monitor> monitors = x_.monitors();
-  auto root = reply(xcb_get_geometry_reply(c, rootGeometry, nullptr));
+  auto root = reply(awaitReply<xcb_get_geometry_reply_t>(c, rootGeometry, nullptr));
   if (!root || monitors.empty()) return std::nullopt;
   const Monitor& main = monitors[X11Connection::mainIndex(monitors)];
   PixelRect want = pixelsOf(region.x + main.x, region.y + main.y, region.width, region.height);

@@ -1,5 +1,7 @@
 #include "platform/linux/x11_capture_image.h"
 
+#include "platform/linux/x11_connection.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -51,7 +53,7 @@ bool usableDepth(xcb_connection_t* c, uint8_t depth) {
 
 std::optional<PixelBuffer> getImage(xcb_connection_t* c, xcb_drawable_t drawable, PixelRect area) {
   if (area.empty() || area.width > 0xffff || area.height > 0xffff) return std::nullopt;
-  auto got = reply(xcb_get_image_reply(
+  auto got = reply(awaitReply<xcb_get_image_reply_t>(
       c,
       xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
                     static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), ~0u),
@@ -77,16 +79,17 @@ void paste(PixelBuffer& canvas, const PixelBuffer& part, int32_t x, int32_t y) {
   }
 }
 
-std::optional<PixelBuffer> SharedImage::get(xcb_connection_t* c, xcb_drawable_t drawable, PixelRect area) {
+std::optional<PixelBuffer> SharedImage::get(xcb_connection_t* c, uint64_t generation, xcb_drawable_t drawable,
+                                            PixelRect area) {
   if (area.empty() || area.width > 0xffff || area.height > 0xffff) return std::nullopt;
   size_t stride = static_cast<size_t>(area.width) * PixelBuffer::kBytesPerPixel;
   size_t bytes = stride * static_cast<size_t>(area.height);
   // A segment left from a connection that has since been made again is refused by the server;
   // one fresh attachment is tried before giving up on shared memory.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!ready(c, bytes)) return std::nullopt;
+    if (!ready(c, generation, bytes)) return std::nullopt;
     xcb_generic_error_t* error = nullptr;
-    auto got = reply(xcb_shm_get_image_reply(
+    auto got = reply(awaitReply<xcb_shm_get_image_reply_t>(
         c,
         xcb_shm_get_image(c, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
                           static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), ~0u,
@@ -109,11 +112,11 @@ std::optional<PixelBuffer> SharedImage::get(xcb_connection_t* c, xcb_drawable_t 
 }
 
 // A segment of at least bytes, attached to c and used by no picture any more.
-bool SharedImage::ready(xcb_connection_t* c, size_t bytes) {
-  if (connection_ != c) {
+bool SharedImage::ready(xcb_connection_t* c, uint64_t generation, size_t bytes) {
+  if (generation_ != generation) {
     // Another connection: the old one is gone, and with it the server's side of the segment.
     memory_.reset();
-    connection_ = c;
+    generation_ = generation;
     unusable_ = false;
     size_ = 0;
   }
@@ -127,7 +130,7 @@ bool SharedImage::ready(xcb_connection_t* c, size_t bytes) {
 }
 
 bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
-  auto version = reply(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+  auto version = reply(awaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), nullptr));
   if (!version) return false;
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return false;
@@ -137,7 +140,7 @@ bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
     return false;
   }
   xcb_shm_seg_t segment = xcb_generate_id(c);
-  xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 0));
+  xcb_generic_error_t* error = checkRequest(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 0));
   // Marked for removal now, the segment goes away by itself once both sides have let go of it.
   shmctl(id, IPC_RMID, nullptr);
   if (error) {

@@ -51,16 +51,17 @@ public:
 
   // Nothing when shared memory cannot be used with this connection (another host, another IPC
   // namespace, no MIT-SHM) or the request failed; callers then use getImage.
-  std::optional<PixelBuffer> get(xcb_connection_t* c, xcb_drawable_t drawable, PixelRect area);
+  // `generation` tells connections apart (X11Connection::generation()).
+  std::optional<PixelBuffer> get(xcb_connection_t* c, uint64_t generation, xcb_drawable_t drawable, PixelRect area);
 
 private:
-  bool ready(xcb_connection_t* c, size_t bytes);
+  bool ready(xcb_connection_t* c, uint64_t generation, size_t bytes);
   bool attach(xcb_connection_t* c, size_t bytes);
   void drop(xcb_connection_t* c);
 
-  // The connection the segment is attached to; only compared with the live connection, never used
-  // on its own, since it may have been closed since.
-  xcb_connection_t* connection_ = nullptr;
+  // The connection the segment is attached to, by generation: a new connection can reuse the old
+  // one's address.
+  uint64_t generation_ = 0;
   bool unusable_ = false;
   xcb_shm_seg_t segment_ = 0;
   size_t size_ = 0;

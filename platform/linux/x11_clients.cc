@@ -47,7 +47,7 @@ Questions ask(xcb_connection_t* c, const Atoms& a, xcb_window_t w, xcb_window_t 
 }
 
 PropertyReply take(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-  return xreply(xcb_get_property_reply(c, cookie, nullptr));
+  return xreply(awaitReply<xcb_get_property_reply_t>(c, cookie, nullptr));
 }
 
 int32_t resPidFrom(xcb_res_query_client_ids_reply_t* reply) {
@@ -87,13 +87,13 @@ std::pair<std::string, std::string> classOf(const xcb_get_property_reply_t* repl
 void fill(ClientInfo& info, xcb_connection_t* c, Ewmh& ewmh, AppNames& names, Questions& q,
           std::optional<uint32_t> currentDesktop, Point mainOrigin) {
   const Atoms& a = ewmh.atoms();
-  auto attributes = xreply(xcb_get_window_attributes_reply(c, q.attributes, nullptr));
-  auto geometry = xreply(xcb_get_geometry_reply(c, q.geometry, nullptr));
-  auto origin = xreply(xcb_translate_coordinates_reply(c, q.origin, nullptr));
+  auto attributes = xreply(awaitReply<xcb_get_window_attributes_reply_t>(c, q.attributes, nullptr));
+  auto geometry = xreply(awaitReply<xcb_get_geometry_reply_t>(c, q.geometry, nullptr));
+  auto origin = xreply(awaitReply<xcb_translate_coordinates_reply_t>(c, q.origin, nullptr));
   auto netName = take(c, q.netName), name = take(c, q.name), type = take(c, q.type), state = take(c, q.state);
   auto desktop = take(c, q.desktop), extents = take(c, q.extents), gtkExtents = take(c, q.gtkExtents);
   auto opacity = take(c, q.opacity), pid = take(c, q.pid), wmClass = take(c, q.wmClass), appId = take(c, q.appId);
-  auto resPid = xreply(q.resPid.sequence ? xcb_res_query_client_ids_reply(c, q.resPid, nullptr) : nullptr);
+  auto resPid = xreply(q.resPid.sequence ? awaitReply<xcb_res_query_client_ids_reply_t>(c, q.resPid, nullptr) : nullptr);
   info.exists = attributes && geometry && origin;
   if (!info.exists) return;
 
@@ -151,7 +151,7 @@ void readFrameOpacity(xcb_connection_t* c, Ewmh& ewmh, std::vector<ClientInfo>& 
     }
     for (size_t i = 0; i < infos.size(); ++i) {
       if (at[i] == XCB_NONE) continue;
-      auto tree = xreply(xcb_query_tree_reply(c, cookies[i], nullptr));
+      auto tree = xreply(awaitReply<xcb_query_tree_reply_t>(c, cookies[i], nullptr));
       if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) {
         if (tree && at[i] != infos[i].window) top[i] = at[i];
         at[i] = XCB_NONE;
@@ -202,7 +202,7 @@ int32_t clientPid(Ewmh& ewmh, xcb_window_t window) {
   if (!c || window == XCB_NONE) return 0;
   if (haveRes(c)) {
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto reply = xreply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    auto reply = xreply(awaitReply<xcb_res_query_client_ids_reply_t>(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
     if (int32_t pid = resPidFrom(reply.get())) return pid;
   }
   std::vector<uint32_t> pid = propertyWords(take(c, askProperty(c, window, ewmh.atoms().netWmPid)).get());

@@ -1,9 +1,16 @@
 #include "platform/linux/x11_connection.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <xcb/randr.h>
+#include <xcb/xcbext.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace zandrel::linux_x11 {
 
@@ -17,10 +24,76 @@ Reply<T> reply(T* raw) {
   return Reply<T>(raw, &std::free);
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+constexpr int kReconnectLimitMs = 500;
+
+Deadline roundTripDeadline() { return std::chrono::steady_clock::now() + std::chrono::milliseconds(kRoundTripLimitMs); }
+
+int msUntil(Deadline deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
+}
+
+// Makes xcb see the connection as broken from now on, without freeing it under its users.
+void giveUp(xcb_connection_t* c) { ::shutdown(xcb_get_file_descriptor(c), SHUT_RDWR); }
+
 }  // namespace
+
+void* awaitReplyTo(xcb_connection_t* c, unsigned int sequence, xcb_generic_error_t** error) {
+  if (error) *error = nullptr;
+  if (!c || xcb_connection_has_error(c)) return nullptr;
+  xcb_flush(c);
+  Deadline deadline = roundTripDeadline();
+  for (;;) {
+    void* got = nullptr;
+    xcb_generic_error_t* failure = nullptr;
+    // Reads whatever the socket holds without blocking, then looks for this request's answer.
+    if (xcb_poll_for_reply(c, sequence, &got, &failure)) {
+      if (error) *error = failure;
+      else std::free(failure);
+      return got;
+    }
+    if (xcb_connection_has_error(c)) return nullptr;
+    int left = msUntil(deadline);
+    pollfd socket{xcb_get_file_descriptor(c), POLLIN, 0};
+    if (left == 0 || (::poll(&socket, 1, left) == 0 && msUntil(deadline) == 0)) {
+      giveUp(c);
+      return nullptr;
+    }
+  }
+}
+
+xcb_generic_error_t* checkRequest(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+  // A request without a reply is known to be done once a later one with a reply is answered.
+  if (c) std::free(awaitReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus(c), nullptr));
+  void* got = nullptr;
+  xcb_generic_error_t* failure = nullptr;
+  if (c && !xcb_connection_has_error(c) && xcb_poll_for_reply(c, cookie.sequence, &got, &failure)) {
+    std::free(got);
+    return failure;
+  }
+  return static_cast<xcb_generic_error_t*>(std::calloc(1, sizeof(xcb_generic_error_t)));
+}
+
+// A connection attempt on a thread of its own, since xcb_connect waits for the server's greeting
+// without a limit. Whoever finishes last of the attempt and its waiter closes what is left.
+struct PendingConnect {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool abandoned = false;
+  xcb_connection_t* connection = nullptr;
+  int screenNumber = 0;
+};
 
 X11Connection::~X11Connection() {
   if (connection_) xcb_disconnect(connection_);
+  if (pending_) {
+    std::lock_guard lock(pending_->mutex);
+    if (pending_->done) xcb_disconnect(pending_->connection);
+    else pending_->abandoned = true;
+  }
 }
 
 xcb_connection_t* X11Connection::get() {
@@ -32,26 +105,67 @@ xcb_connection_t* X11Connection::get() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return nullptr;
   int screenNumber = 0;
-  xcb_connection_t* fresh = xcb_connect(display, &screenNumber);
-  if (xcb_connection_has_error(fresh)) {
+  xcb_connection_t* fresh = connect(display, screenNumber);
+  if (!fresh) return nullptr;
+  if (!adopt(fresh, screenNumber)) {
     xcb_disconnect(fresh);
     return nullptr;
   }
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(fresh));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) {
-    xcb_disconnect(fresh);
-    return nullptr;
-  }
-  connection_ = fresh;
-  screen_ = it.data;
-  root_ = screen_->root;
-
-  auto version = reply(xcb_randr_query_version_reply(
+  ++generation_;
+  auto version = reply(awaitReply<xcb_randr_query_version_reply_t>(
       connection_, xcb_randr_query_version(connection_, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
   haveRandr_ = version != nullptr;
   haveMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
   return connection_;
+}
+
+// A connected, error-free connection, or nullptr when the attempt failed or is still waiting for
+// the server after the round-trip limit (it is then picked up by a later call).
+xcb_connection_t* X11Connection::connect(const std::string& display, int& screenNumber) {
+  if (!pending_) {
+    auto attempt = std::make_shared<PendingConnect>();
+    std::thread([attempt, display] {
+      int screen = 0;
+      xcb_connection_t* made = xcb_connect(display.c_str(), &screen);
+      std::lock_guard lock(attempt->mutex);
+      if (attempt->abandoned) {
+        xcb_disconnect(made);
+        return;
+      }
+      attempt->connection = made;
+      attempt->screenNumber = screen;
+      attempt->done = true;
+      attempt->finished.notify_one();
+    }).detach();
+    pending_ = std::move(attempt);
+  }
+  // The first connection gets the whole limit. A reconnection follows a lost or frozen server,
+  // which has just cost a round-trip limit: a replaced server greets within milliseconds, and a
+  // frozen one must not cost a tool a second full wait.
+  auto limit = std::chrono::milliseconds(generation_ == 0 ? kRoundTripLimitMs : kReconnectLimitMs);
+  std::unique_lock lock(pending_->mutex);
+  if (!pending_->finished.wait_for(lock, limit, [&] { return pending_->done; })) {
+    return nullptr;
+  }
+  xcb_connection_t* made = pending_->connection;
+  screenNumber = pending_->screenNumber;
+  lock.unlock();
+  pending_.reset();
+  if (xcb_connection_has_error(made)) {
+    xcb_disconnect(made);
+    return nullptr;
+  }
+  return made;
+}
+
+bool X11Connection::adopt(xcb_connection_t* fresh, int screenNumber) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(fresh));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) return false;
+  connection_ = fresh;
+  screen_ = it.data;
+  root_ = screen_->root;
+  return true;
 }
 
 std::vector<Monitor> X11Connection::monitors() {
@@ -59,7 +173,7 @@ std::vector<Monitor> X11Connection::monitors() {
   xcb_connection_t* c = get();
   if (!c) return out;
   if (haveMonitors_) {
-    auto got = reply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
+    auto got = reply(awaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
     if (got) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(got.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* m = it.data;
@@ -79,15 +193,15 @@ std::vector<Monitor> X11Connection::monitors() {
 std::vector<Monitor> X11Connection::monitorsFromCrtcs() {
   std::vector<Monitor> out;
   xcb_connection_t* c = connection_;
-  auto resources = reply(xcb_randr_get_screen_resources_current_reply(
+  auto resources = reply(awaitReply<xcb_randr_get_screen_resources_current_reply_t>(
       c, xcb_randr_get_screen_resources_current(c, root_), nullptr));
   if (!resources) return out;
-  auto primary = reply(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root_), nullptr));
+  auto primary = reply(awaitReply<xcb_randr_get_output_primary_reply_t>(c, xcb_randr_get_output_primary(c, root_), nullptr));
   xcb_randr_output_t primaryOutput = primary ? primary->output : 0;
   const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
   int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
   for (int i = 0; i < count; ++i) {
-    auto info = reply(xcb_randr_get_crtc_info_reply(
+    auto info = reply(awaitReply<xcb_randr_get_crtc_info_reply_t>(
         c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
     if (!info || info->mode == 0 || info->num_outputs == 0) continue;
     const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(info.get());

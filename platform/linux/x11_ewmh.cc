@@ -35,7 +35,7 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, 
 
 xcb_connection_t* Ewmh::connection() {
   xcb_connection_t* c = x_.get();
-  if (!c || c == internedFor_) return c;
+  if (!c || x_.generation() == internedGeneration_) return c;
   struct Name {
     const char* text;
     xcb_atom_t* atom;
@@ -59,27 +59,27 @@ xcb_connection_t* Ewmh::connection() {
     cookies.push_back(xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name.text)), name.text));
   }
   for (size_t i = 0; i < cookies.size(); ++i) {
-    auto got = xreply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+    auto got = xreply(awaitReply<xcb_intern_atom_reply_t>(c, cookies[i], nullptr));
     *names[i].atom = got ? got->atom : XCB_NONE;
   }
-  internedFor_ = c;
+  internedGeneration_ = x_.generation();
   return c;
 }
 
 bool Ewmh::wmAlive() {
   xcb_connection_t* c = connection();
   if (!c) return false;
-  auto onRoot = xreply(xcb_get_property_reply(c, askProperty(c, x_.root(), atoms_.netSupportingWmCheck), nullptr));
+  auto onRoot = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, x_.root(), atoms_.netSupportingWmCheck), nullptr));
   std::vector<uint32_t> check = propertyWords(onRoot.get());
   if (check.empty() || check[0] == XCB_NONE) return false;
-  auto onCheck = xreply(xcb_get_property_reply(c, askProperty(c, check[0], atoms_.netSupportingWmCheck), nullptr));
+  auto onCheck = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, check[0], atoms_.netSupportingWmCheck), nullptr));
   std::vector<uint32_t> self = propertyWords(onCheck.get());
   return !self.empty() && self[0] == check[0];
 }
 
 std::vector<xcb_window_t> Ewmh::rootWindows(xcb_atom_t property) {
   xcb_connection_t* c = connection();
-  auto got = xreply(xcb_get_property_reply(c, askProperty(c, x_.root(), property), nullptr));
+  auto got = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, x_.root(), property), nullptr));
   std::vector<uint32_t> words = propertyWords(got.get());
   return std::vector<xcb_window_t>(words.begin(), words.end());
 }
@@ -88,14 +88,14 @@ std::vector<xcb_window_t> Ewmh::unmanagedTopLevels() {
   xcb_connection_t* c = connection();
   std::vector<xcb_window_t> out;
   if (!c) return out;
-  auto tree = xreply(xcb_query_tree_reply(c, xcb_query_tree(c, x_.root()), nullptr));
+  auto tree = xreply(awaitReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, x_.root()), nullptr));
   if (!tree) return out;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   int count = xcb_query_tree_children_length(tree.get());
   std::vector<xcb_get_window_attributes_cookie_t> cookies;
   for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(c, children[i]));
   for (int i = 0; i < count; ++i) {
-    auto attributes = xreply(xcb_get_window_attributes_reply(c, cookies[static_cast<size_t>(i)], nullptr));
+    auto attributes = xreply(awaitReply<xcb_get_window_attributes_reply_t>(c, cookies[static_cast<size_t>(i)], nullptr));
     if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect &&
         attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
       out.push_back(children[i]);

@@ -69,7 +69,7 @@ private:
   void sendToRoot(xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5]);
 
   X11Connection& x_;
-  xcb_connection_t* internedFor_ = nullptr;
+  uint64_t internedGeneration_ = 0;  // The connection the atoms belong to; 0 for none.
   Atoms atoms_{};
 };
 

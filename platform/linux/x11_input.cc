@@ -48,13 +48,14 @@ bool isRelease(int type) {
 }  // namespace
 
 X11Input::~X11Input() {
-  if (seen_ && x_.get() == seen_) keymap_.restore(seen_);
+  xcb_connection_t* c = seenGeneration_ ? x_.get() : nullptr;
+  if (c && x_.generation() == seenGeneration_) keymap_.restore(c);
 }
 
 xcb_connection_t* X11Input::connection() {
   xcb_connection_t* c = x_.get();
-  if (c != seen_) {
-    seen_ = c;
+  if (c && x_.generation() != seenGeneration_) {
+    seenGeneration_ = x_.generation();
     keymap_.reset();
     namedDown_.clear();
     textDown_ = 0;
@@ -69,7 +70,7 @@ std::optional<Point> X11Input::pointer() {
   xcb_connection_t* c = x_.get();
   if (!c) return std::nullopt;
   std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+      awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
   if (!reply) return std::nullopt;
   return x_.toPoints(reply->root_x, reply->root_y);
 }
@@ -186,7 +187,7 @@ void X11Input::releaseText(xcb_connection_t* c) {
 
 std::optional<uint16_t> X11Input::keyboardState(xcb_connection_t* c) {
   std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+      awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
   if (!reply) return std::nullopt;
   return reply->mask;
 }

@@ -46,7 +46,7 @@ private:
   X11Connection& x_;
   Clock& clock_;
   X11Keymap keymap_;
-  xcb_connection_t* seen_ = nullptr;
+  uint64_t seenGeneration_ = 0;  // The connection the keymap and held keys belong to.
   bool haveXTest_ = false;
   // The keycode each named key went down with, so that its key-up lifts the same key.
   std::map<uint16_t, uint8_t> namedDown_;

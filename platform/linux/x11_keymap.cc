@@ -1,5 +1,7 @@
 #include "platform/linux/x11_keymap.h"
 
+#include "platform/linux/x11_connection.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -28,7 +30,7 @@ X11Keymap::Mapping readMapping(xcb_connection_t* c) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   mapping.firstKeycode = setup->min_keycode;
   mapping.count = setup->max_keycode - setup->min_keycode + 1;
-  mapping.reply.reset(xcb_get_keyboard_mapping_reply(
+  mapping.reply.reset(awaitReply<xcb_get_keyboard_mapping_reply_t>(
       c, xcb_get_keyboard_mapping(c, mapping.firstKeycode, static_cast<uint8_t>(mapping.count)), nullptr));
   if (mapping.reply) {
     int length = xcb_get_keyboard_mapping_keysyms_length(mapping.reply.get());
@@ -184,7 +186,7 @@ void X11Keymap::restore(xcb_connection_t* c) {
 // sure the server has applied the mapping before the key is pressed.
 bool X11Keymap::map(xcb_connection_t* c, uint8_t keycode, Keysym plain, Keysym shifted) {
   const xcb_keysym_t syms[2] = {plain, shifted != 0 ? shifted : plain};
-  xcb_generic_error_t* error = xcb_request_check(c, xcb_change_keyboard_mapping_checked(c, 1, keycode, 2, syms));
+  xcb_generic_error_t* error = checkRequest(c, xcb_change_keyboard_mapping_checked(c, 1, keycode, 2, syms));
   if (!error) return true;
   std::free(error);
   return false;
