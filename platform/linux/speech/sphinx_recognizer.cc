@@ -194,7 +194,13 @@ std::string userLanguageTag(const char* lcAll, const char* lcMessages, const cha
   return tag;
 }
 
-SphinxRecognizers::SphinxRecognizers(std::string modelRoot) : modelRoot_(std::move(modelRoot)) {
+const SphinxSettings& dictationSettings() {
+  static const SphinxSettings settings = {};
+  return settings;
+}
+
+SphinxRecognizers::SphinxRecognizers(std::string modelRoot, SphinxSettings settings)
+    : modelRoot_(std::move(modelRoot)), settings_(std::move(settings)) {
   // The decoder reports its progress on standard error unless told otherwise.
   err_set_logfp(nullptr);
 }
@@ -208,7 +214,7 @@ std::unique_ptr<Recognizer> SphinxRecognizers::forUserLanguage() {
 std::unique_ptr<Recognizer> SphinxRecognizers::forLocale(const std::string& locale) {
   std::optional<SphinxModel> model = modelFor(modelRoot_, locale);
   if (!model) return nullptr;
-  return std::make_unique<SphinxRecognizer>(*model);
+  return std::make_unique<SphinxRecognizer>(*model, settings_);
 }
 
 namespace {
@@ -230,11 +236,17 @@ bool modelComplete(const SphinxModel& model) {
 
 }  // namespace
 
-SphinxRecognizer::SphinxRecognizer(const SphinxModel& model) {
+SphinxRecognizer::SphinxRecognizer(const SphinxModel& model, const SphinxSettings& settings) {
   if (!modelComplete(model)) return;
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-lm",
-                                 model.languageModel.c_str(), "-dict", model.dictionary.c_str(), "-logfn",
-                                 "/dev/null", nullptr);
+  arguments_ = {"zandrel-speech", "-hmm", model.acousticModel, "-lm", model.languageModel,
+                "-dict", model.dictionary, "-logfn", "/dev/null"};
+  for (const auto& [name, value] : settings) {
+    arguments_.push_back(name);
+    arguments_.push_back(value);
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
   if (!config) return;
   decoder_ = ps_init(config);
   cmd_ln_free_r(config);
