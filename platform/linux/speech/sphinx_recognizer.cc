@@ -195,7 +195,12 @@ std::string userLanguageTag(const char* lcAll, const char* lcMessages, const cha
 }
 
 const SphinxSettings& dictationSettings() {
-  static const SphinxSettings settings = {};
+  // Most of the first pass's time goes to words it carries on after they have ended; a word exit
+  // 1e-20 of the best one's score is never part of the answer on dictated sentences, while the
+  // default beam (7e-29) keeps thousands of them alive. Narrowing the word-exit beam alone cut
+  // decoding time by a quarter with the same word errors on the benchmark's sentences (and fewer
+  // on held-out ones); the phone and HMM beams and the HMM cap cost words for their time.
+  static const SphinxSettings settings = {{"-wbeam", "1e-20"}};
   return settings;
 }
 
