@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
     settings.clear();
     ++i;
   }
-  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) settings.emplace_back(argv[i], argv[i + 1]);
+  // The decoder refuses an option given twice, so one named here replaces the shipped one.
+  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+    std::erase_if(settings, [&](const auto& setting) { return setting.first == argv[i]; });
+    settings.emplace_back(argv[i], argv[i + 1]);
+  }
   for (; i < argc; ++i) std::printf("%s\n", decodeFile(argv[i], settings).dump().c_str());
   return 0;
 }

@@ -77,6 +77,10 @@ def main():
         print(f"{'setting':44} {'cpu rtf':>8} {'WER':>6} {'bench WER':>9} {'held-out WER':>12}")
         for setting in settings:
             rows = decode(bench, setting, raws)
+            failed = [r for r in rows if "error" in r]
+            if failed:
+                print(f"{setting:44} the decoder did not load: {failed[0]['error']}", flush=True)
+                continue
             errors = [edit_distance(words(s), words(r.get("text", ""))) for s, r in zip(sentences, rows)]
             cpu = sum(r["cpuMs"] for r in rows) / 1000 / sum(r["audioSeconds"] for r in rows)
             bench_errors = sum(errors[:len(SENTENCES)])
