@@ -2,7 +2,9 @@
 // recognition request as fast as it can take it, in the tap's 1024-frame buffers, and the time
 // until the final result is taken. Prints one JSON line per file.
 //
-// usage: speech_decode_bench FILE.raw...
+// usage: speech_decode_bench [--decoder-defaults] [-OPTION VALUE]... FILE.raw...
+// Decoder options given are applied over the settings dictation uses (over PocketSphinx's own
+// defaults with --decoder-defaults), so that bench/speech_sweep.py can try settings.
 
 #include <algorithm>
 #include <chrono>
@@ -43,9 +45,9 @@ std::vector<int16_t> readSamples(const char* path) {
   return samples;
 }
 
-nlohmann::json decodeFile(const char* path) {
+nlohmann::json decodeFile(const char* path, const linux_backend::SphinxSettings& settings) {
   std::vector<int16_t> samples = readSamples(path);
-  linux_backend::SphinxRecognizers recognizers(linux_backend::installedModelRoot());
+  linux_backend::SphinxRecognizers recognizers(linux_backend::installedModelRoot(), settings);
   Clock::time_point loadStart = Clock::now();
   std::unique_ptr<Recognizer> recognizer = recognizers.forLocale("en-US");
   double loadMs = msSince(loadStart);
@@ -81,6 +83,17 @@ nlohmann::json decodeFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) std::printf("%s\n", decodeFile(argv[i]).dump().c_str());
+  linux_backend::SphinxSettings settings = linux_backend::dictationSettings();
+  int i = 1;
+  if (i < argc && std::strcmp(argv[i], "--decoder-defaults") == 0) {
+    settings.clear();
+    ++i;
+  }
+  // The decoder refuses an option given twice, so one named here replaces the shipped one.
+  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+    std::erase_if(settings, [&](const auto& setting) { return setting.first == argv[i]; });
+    settings.emplace_back(argv[i], argv[i + 1]);
+  }
+  for (; i < argc; ++i) std::printf("%s\n", decodeFile(argv[i], settings).dump().c_str());
   return 0;
 }

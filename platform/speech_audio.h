@@ -27,6 +27,9 @@ struct AudioBuffer {
 class AudioEngine {
 public:
   using Tap = std::function<void(const AudioBuffer&)>;
+  // Told, with the platform's description, that capture ended by itself: the microphone went away
+  // or the sound server ended.
+  using Lost = std::function<void(const std::string& description)>;
   virtual ~AudioEngine() = default;
   // The format of the default input, or a zero format when there is no microphone.
   virtual AudioFormat inputFormat() = 0;
@@ -34,8 +37,10 @@ public:
   virtual void installTap(size_t bufferFrames, AudioFormat format, Tap tap) = 0;
   virtual void removeTap() = 0;
   // Starts capture. Returns nothing on success, or the platform's description of the failure.
-  virtual std::optional<std::string> start() = 0;
-  // Stops capture; no tap callback runs once this has returned.
+  // Capture never follows the input elsewhere: should the microphone go away or the sound server
+  // end after a successful start, lost is called once, on a thread of the platform's choosing.
+  virtual std::optional<std::string> start(Lost lost) = 0;
+  // Stops capture; no tap or lost callback runs once this has returned.
   virtual void stop() = 0;
 };
 

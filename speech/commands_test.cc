@@ -7,7 +7,7 @@
 
 #include "platform/sim/speech/speech_sim.h"
 #include "speech/dictation.h"
-#include "speech/permissions.h"
+#include "speech/startup.h"
 
 namespace zandrel::speech {
 namespace {

@@ -21,14 +21,9 @@ void Dictation::start() {
     fail(platform_, reason::kNoMicrophone, message::kNoMicrophone);
   }
 
-  std::weak_ptr<Dictation> weak = weak_from_this();
-  engine_.installTap(kTapBufferFrames, format, [weak](const AudioBuffer& buffer) {
-    if (auto self = weak.lock()) self->request_->append(buffer);
-  });
-  if (std::optional<std::string> error = engine_.start()) {
-    fail(platform_, reason::kMicPermission, std::string(message::kMicCouldNotStart) + *error);
-  }
+  startCapture(format);
 
+  std::weak_ptr<Dictation> weak = weak_from_this();
   MainQueue& queue = platform_.mainQueue;
   task_ = recognizer_->recognitionTask(
       *request_, [weak, &queue](std::optional<RecognitionResult> result, std::optional<std::string> error) {
@@ -37,6 +32,22 @@ void Dictation::start() {
         });
       });
   emit(platform_, Json{{"ready", true}});
+}
+
+void Dictation::startCapture(AudioFormat format) {
+  std::weak_ptr<Dictation> weak = weak_from_this();
+  engine_.installTap(kTapBufferFrames, format, [weak](const AudioBuffer& buffer) {
+    if (auto self = weak.lock()) self->request_->append(buffer);
+  });
+  MainQueue& queue = platform_.mainQueue;
+  auto lost = [weak, &queue](const std::string&) {
+    queue.post([weak] {
+      if (auto self = weak.lock()) self->inputLost();
+    });
+  };
+  if (std::optional<std::string> error = engine_.start(lost)) {
+    fail(platform_, reason::kMicPermission, std::string(message::kMicCouldNotStart) + *error);
+  }
 }
 
 void Dictation::handleResult(const std::optional<RecognitionResult>& result,
@@ -80,9 +91,18 @@ void Dictation::endAudio() {
                             }));
 }
 
+void Dictation::inputLost() {
+  if (ended_ || audioEnded_) return;
+  inputLost_ = true;
+  endAudio();
+}
+
 void Dictation::finish() {
   if (ended_) return;
   ended_ = true;
+  // Text that was heard is worth more to the user than the news that the microphone went away;
+  // with nothing heard, an empty final would look like a run that heard silence.
+  if (inputLost_ && text_.empty()) fail(platform_, reason::kNoMicrophone, message::kNoMicrophone);
   emit(platform_, Json{{"partial", false}, {"text", text_}});
   platform_.process.exit(0);
 }

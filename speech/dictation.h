@@ -27,6 +27,10 @@ public:
   void armEndpoint();
   // Stops listening and tells the recognizer the audio has ended; runs at most once.
   void endAudio();
+  // Capture ended by itself while listening: the microphone went away or its sound server ended.
+  // The recognizer still finishes what it heard, as on "finish"; a run that heard no words ends
+  // with the no-microphone error instead of an empty final.
+  void inputLost();
   // Writes the final event with the current text and ends the process, unless already ended.
   void finish();
 
@@ -35,6 +39,8 @@ public:
   bool audioEnded() const { return audioEnded_; }
 
 private:
+  // Installs the tap and starts the microphone; a microphone that cannot start ends the process.
+  void startCapture(AudioFormat format);
   void handleResult(const std::optional<RecognitionResult>& result, const std::optional<std::string>& error);
 
   SpeechPlatform& platform_;
@@ -47,6 +53,7 @@ private:
   std::string text_;
   bool ended_ = false;
   bool audioEnded_ = false;
+  bool inputLost_ = false;
   std::shared_ptr<WorkItem> silence_;
 };
 

@@ -227,6 +227,64 @@ TEST_F(DictationTest, ExactlyOneFinalAndNothingAfterIt) {
   EXPECT_EQ(machine.process.writesAfterExit, 0);
 }
 
+// The microphone going away mid-run (unplugged, or its sound server ended) must end the run even
+// when nothing else would: end-pointing off, or no words yet.
+TEST_F(DictationTest, LostMicrophoneEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::string_view endpoint;
+    std::vector<sim::ScriptedAnswer> heard;
+    std::optional<sim::ScriptedAnswer> afterAudioEnds;
+    Timeline expected;
+    int status;
+  };
+  using sim::ScriptedAnswer;
+  const Case cases[] = {
+      {"words heard: the recognizer finishes them",
+       "0",
+       {{100, RecognitionResult{"call mom", false}, std::nullopt}},
+       ScriptedAnswer{150, RecognitionResult{"call mom now", true}, std::nullopt},
+       {{0, ready()}, {100, partial("call mom")}, {1150, final("call mom now")}},
+       0},
+      {"words heard, the recognizer never answers: the fallback delivers them",
+       "0",
+       {{100, RecognitionResult{"call mom", false}, std::nullopt}},
+       std::nullopt,
+       {{0, ready()}, {100, partial("call mom")}, {4000, final("call mom")}},
+       0},
+      {"nothing heard", "1500", {}, ScriptedAnswer{150, RecognitionResult{"", true}, std::nullopt},
+       {{0, ready()}, {1150, error(reason::kNoMicrophone, message::kNoMicrophone)}}, 1},
+      {"words the recognizer had not reported yet still count", "0", {},
+       ScriptedAnswer{150, RecognitionResult{"hello", true}, std::nullopt}, {{0, ready()}, {1150, final("hello")}}, 0},
+      {"only empty partials, never answered", "1500", {{100, RecognitionResult{"", false}, std::nullopt}},
+       std::nullopt, {{0, ready()}, {100, partial("")}, {4000, error(reason::kNoMicrophone, message::kNoMicrophone)}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimRun fresh;
+    fresh.recognition().whileListening = c.heard;
+    fresh.recognition().afterAudioEnds = c.afterAudioEnds;
+    fresh.launch(c.endpoint);
+    fresh.machine.loop.at(1000, [&fresh] { fresh.machine.audio.loseInput("Connection terminated"); });
+    fresh.run();
+    EXPECT_EQ(fresh.events(), c.expected);
+    EXPECT_EQ(fresh.exitStatus(), c.status);
+    EXPECT_EQ(fresh.recognition().endAudioAtMs, (std::vector<int64_t>{1000}));
+    EXPECT_EQ(callNames(fresh.machine.audio),
+              (std::vector<std::string>{"inputFormat", "installTap", "start", "stop", "removeTap"}));
+  }
+}
+
+TEST_F(DictationTest, MicrophoneLostWhileDrainingChangesNothing) {
+  launch("0");
+  finishAt(500);
+  // Reported by the platform in the same moment, so the news waits behind "finish" on the queue.
+  machine.loop.at(500, [this] { machine.audio.loseInput("Connection terminated"); });
+  run();
+  EXPECT_EQ(events(), (Timeline{{0, ready()}, {700, final("")}}));
+  EXPECT_EQ(exitStatus(), 0);
+}
+
 TEST_F(DictationTest, CallbacksOfARunThatIsGoneDoNothing) {
   hears(100, "hello");
   hears(200, "hello again");

@@ -37,6 +37,8 @@ TEST(ParseEndpointMs, AcceptsOnlyWholeSignedDecimalsWithin64Bits) {
       {"-9223372036854775808", INT64_MIN},
       {"9223372036854775808", 0},
       {"-9223372036854775809", 0},
+      {"18446744073709551615", 0},  // fits 64 bits unsigned, not signed
+      {"-18446744073709551616", 0},
       {"99999999999999999999999", 0},
   };
   for (const Case& c : cases) {

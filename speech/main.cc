@@ -9,7 +9,7 @@
 
 #include "platform/linux/speech/speech_linux_platform.h"
 #include "speech/commands.h"
-#include "speech/permissions.h"
+#include "speech/startup.h"
 #include "speech/state.h"
 
 int main(int argc, char** argv) {

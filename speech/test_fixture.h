@@ -11,7 +11,7 @@
 #include "platform/sim/speech/speech_sim.h"
 #include "speech/commands.h"
 #include "speech/events.h"
-#include "speech/permissions.h"
+#include "speech/startup.h"
 #include "speech/state.h"
 
 namespace zandrel::speech {

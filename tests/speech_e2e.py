@@ -159,9 +159,58 @@ def test_no_server_cannot_start(context):
         expect_single_error(run, "mic-permission", "The microphone couldn't start: Connection refused")
 
 
+def fault_run(context, endpoint_ms, fault, say):
+    """A run on a server of its own, which fault(server) then breaks, with or without speech
+    first; returns the run after its exit."""
+    with tempfile.TemporaryDirectory(prefix="zandrel-speech-e2e-") as directory:
+        server = SoundServer(directory)
+        microphone = Microphone(server.fifo)
+        run = Dictation(context["binary"], server.client_env(), endpoint_ms)
+        try:
+            if say:
+                speak_and_await_partials(run, microphone, context["speech"])
+                microphone.wait_said(LONG_WAIT)
+            else:
+                run.wait_for(lambda events: events[:1] == [{"ready": True}], LONG_WAIT, "ready event")
+                time.sleep(0.5)
+            fault(server)
+            # Without its microphone the run must end by itself: no "finish" is ever sent.
+            run.status = run.wait_exit(LONG_WAIT)
+        finally:
+            run.kill()
+            microphone.stop()
+            server.stop()
+    check_clean_output(run)
+    return run
+
+
+def expect_no_microphone_after_ready(run):
+    events = run.plain_events()
+    assert run.status == 1, (run.status, events)
+    assert events == [{"ready": True}, {"error": "No microphone input is available.", "reason": "no-microphone"}], events
+
+
+def test_server_dying_before_words_is_no_microphone(context):
+    expect_no_microphone_after_ready(fault_run(context, 0, SoundServer.kill, say=False))
+
+
+def test_server_dying_after_words_delivers_them(context):
+    run = fault_run(context, 0, SoundServer.kill, say=True)
+    events = run.plain_events()
+    assert run.status == 0 and is_final(events[-1]), (run.status, events)
+    assert overlap(events[-1]["text"]) >= 0.5, events
+
+
+def test_unplugged_microphone_is_not_replaced_by_the_speakers(context):
+    # The server would otherwise move the recording to the null sink's monitor and keep it going.
+    expect_no_microphone_after_ready(fault_run(context, 1500, SoundServer.unload_microphone, say=False))
+
+
 TESTS = [test_silence_endpoint_ends_the_run, test_finish_ends_at_once, test_endpoint_zero_keeps_listening,
          test_stop_after_partials_writes_no_final, test_end_of_input_is_like_stop,
-         test_sink_monitor_is_no_microphone, test_no_server_cannot_start]
+         test_sink_monitor_is_no_microphone, test_no_server_cannot_start,
+         test_server_dying_before_words_is_no_microphone, test_server_dying_after_words_delivers_them,
+         test_unplugged_microphone_is_not_replaced_by_the_speakers]
 
 
 def main():

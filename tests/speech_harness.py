@@ -108,6 +108,23 @@ class SoundServer:
             log = f.read().decode(errors="replace")
         raise SetupError(f"the PulseAudio test server did not start:\n{log}")
 
+    def unload_microphone(self):
+        """Takes the pipe source away, as when a USB microphone is unplugged."""
+        modules = subprocess.run([require("pactl"), "list", "short", "modules"], env=self.client_env(),
+                                 capture_output=True, check=True).stdout.decode()
+        for line in modules.splitlines():
+            fields = line.split("\t")
+            if len(fields) > 1 and fields[1] == "module-pipe-source":
+                subprocess.run([require("pactl"), "unload-module", fields[0]], env=self.client_env(),
+                               check=True)
+                return
+        raise SetupError(f"the test server has no pipe source to unload:\n{modules}")
+
+    def kill(self):
+        """Ends the server at once, as a crash would."""
+        self.process.kill()
+        self.process.wait()
+
     def client_env(self):
         env = dict(os.environ, PULSE_SERVER=f"unix:{self.socket}", HOME=self.home)
         env.pop("PULSE_SINK", None)
@@ -185,6 +202,8 @@ class Microphone(threading.Thread):
                     os.write(fd, chunk)
                 except BlockingIOError:
                     pass
+                except BrokenPipeError:
+                    break  # the pipe source is gone: the microphone was unplugged
                 due += CHUNK / BYTES_PER_SECOND
                 if speaking and not speech:
                     speaking = False

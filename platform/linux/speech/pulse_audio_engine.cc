@@ -37,6 +37,7 @@ PulseAudioEngine::~PulseAudioEngine() {
   pa_threaded_mainloop_lock(mainloop_);
   closeStream();
   if (context_) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
     pa_context_disconnect(context_);
     pa_context_unref(context_);
   }
@@ -80,7 +81,7 @@ std::optional<std::string> PulseAudioEngine::connect() {
     return connectError_;
   }
   pa_context_set_state_callback(
-      context_, [](pa_context*, void* mainloop) { signalMainloop(mainloop); }, mainloop_);
+      context_, [](pa_context*, void* self) { static_cast<PulseAudioEngine*>(self)->stateChanged(); }, this);
   // Starting a server of our own would record from whatever it finds; only a running one counts.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     connectError_ = lastError();
@@ -182,11 +183,24 @@ void PulseAudioEngine::removeTap() {
   pending_.clear();
 }
 
-std::optional<std::string> PulseAudioEngine::start() {
+std::optional<std::string> PulseAudioEngine::start(Lost lost) {
   if (std::optional<std::string> error = connect()) return error;
   Locked lock(mainloop_);
   if (stream_) return std::nullopt;
-  return openStream();
+  if (std::optional<std::string> error = openStream()) return error;
+  lost_ = std::move(lost);
+  return std::nullopt;
+}
+
+void PulseAudioEngine::stateChanged() {
+  pa_threaded_mainloop_signal(mainloop_, 0);
+  if (!lost_ || !stream_) return;
+  bool ended = !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+               !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+  if (!ended) return;
+  Lost lost = std::move(lost_);
+  lost_ = nullptr;
+  lost(lastError());
 }
 
 std::optional<std::string> PulseAudioEngine::openStream() {
@@ -196,7 +210,7 @@ std::optional<std::string> PulseAudioEngine::openStream() {
   stream_ = pa_stream_new(context_, "Dictation", &wanted, nullptr);
   if (!stream_) return lastError();
   pa_stream_set_state_callback(
-      stream_, [](pa_stream*, void* mainloop) { signalMainloop(mainloop); }, mainloop_);
+      stream_, [](pa_stream*, void* self) { static_cast<PulseAudioEngine*>(self)->stateChanged(); }, this);
   pa_stream_set_read_callback(
       stream_, [](pa_stream*, size_t, void* self) { static_cast<PulseAudioEngine*>(self)->readAvailable(); }, this);
   // Fragments of one tap buffer keep the delay between speech and recognition short.
@@ -204,7 +218,11 @@ std::optional<std::string> PulseAudioEngine::openStream() {
   std::memset(&attr, 0xff, sizeof attr);
   attr.fragsize = static_cast<uint32_t>(bufferSamples_ * sizeof(int16_t));
   const char* device = sourceName_.empty() ? nullptr : sourceName_.c_str();
-  if (pa_stream_connect_record(stream_, device, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+  // Left to itself the server moves a recording whose source goes away to another source, often
+  // the monitor of the speakers, and dictation would transcribe the computer's own sound. Pinned
+  // to its source, the recording ends instead, and stateChanged reports it.
+  if (pa_stream_connect_record(stream_, device, &attr,
+                               static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)) < 0) {
     std::string error = lastError();
     closeStream();
     return error;
@@ -233,6 +251,7 @@ void PulseAudioEngine::closeStream() {
 void PulseAudioEngine::stop() {
   if (!mainloop_) return;
   Locked lock(mainloop_);
+  lost_ = nullptr;
   closeStream();
   // The last, shorter buffer still carries the end of what was said.
   if (tap_ && !pending_.empty()) tap_(AudioBuffer{format_, pending_});

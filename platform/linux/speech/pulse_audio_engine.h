@@ -30,7 +30,7 @@ public:
   AudioFormat inputFormat() override;
   void installTap(size_t bufferFrames, AudioFormat format, Tap tap) override;
   void removeTap() override;
-  std::optional<std::string> start() override;
+  std::optional<std::string> start(Lost lost) override;
   void stop() override;
 
 private:
@@ -47,6 +47,9 @@ private:
   void closeStream();
   // With the main loop locked: waits until done() holds or the time is up; false on time-out.
   bool waitUntil(const std::function<bool()>& done, int64_t ms);
+  // On libpulse's thread, whenever the context or the stream changes state: wakes waiters, and
+  // tells of a recording that the server ended (it went away, or so did the microphone).
+  void stateChanged();
   // On libpulse's thread: takes all readable audio and hands it on in whole buffers.
   void readAvailable();
   void handOn(const unsigned char* bytes, size_t count);
@@ -63,6 +66,7 @@ private:
 
   // Guarded by the main loop's lock.
   Tap tap_;
+  Lost lost_;
   AudioFormat format_{16000, 1};
   size_t bufferSamples_ = 1024;
   std::vector<int16_t> pending_;

@@ -14,8 +14,8 @@ namespace zandrel::speech::linux_backend {
 // are granted, at once.
 class GrantedAuthorisation : public SpeechAuthorisation {
 public:
-  void requestSpeech(std::function<void(int status)> answer) override { answer(kSpeechAuthorised); }
-  int microphoneStatus() override { return kMicrophoneAuthorised; }
+  void requestSpeech(std::function<void(SpeechAccess)> answer) override { answer(SpeechAccess::authorised); }
+  MicrophoneAccess microphoneStatus() override { return MicrophoneAccess::authorised; }
   void requestMicrophone(std::function<void(bool granted)> answer) override { answer(true); }
 };
 
@@ -42,7 +42,7 @@ public:
   SpeechMainLoop& loop() { return loop_; }
 
 private:
-  SteadySpeechClock clock_;
+  SteadyClock clock_;
   SpeechMainLoop loop_{clock_};
   GrantedAuthorisation authorisation_;
   SphinxRecognizers recognizers_;

@@ -12,7 +12,7 @@ constexpr int64_t kLongestDelayMs = int64_t{1} << 40;
 
 }  // namespace
 
-int64_t SteadySpeechClock::nowMs() {
+int64_t SteadyClock::nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/speech_clock.h"
+#include "platform/speech_monotonic_clock.h"
 #include "platform/speech_main_queue.h"
 
 namespace zandrel::speech::linux_backend {
 
 // The real time of the machine, on the monotonic clock.
-class SteadySpeechClock : public SpeechClock {
+class SteadyClock : public MonotonicClock {
 public:
   int64_t nowMs() override;
 };
@@ -24,7 +24,7 @@ public:
 // on the thread that calls run.
 class SpeechMainLoop : public MainQueue {
 public:
-  explicit SpeechMainLoop(SpeechClock& clock) : clock_(clock) {}
+  explicit SpeechMainLoop(MonotonicClock& clock) : clock_(clock) {}
   void post(std::function<void()> job) override;
   void after(int64_t ms, std::shared_ptr<WorkItem> item) override;
 
@@ -37,7 +37,7 @@ private:
   // The next piece of work, waiting for it; empty once stopped.
   std::function<void()> next();
 
-  SpeechClock& clock_;
+  MonotonicClock& clock_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;

@@ -10,7 +10,7 @@ namespace zandrel::speech::linux_backend {
 namespace {
 
 TEST(SpeechMainLoop, JobsFirstThenDueItemsByDeadlineAndCancelledNever) {
-  SteadySpeechClock clock;
+  SteadyClock clock;
   SpeechMainLoop loop(clock);
   std::vector<std::string> ran;
   auto item = [&](std::string name) { return std::make_shared<WorkItem>([&ran, name] { ran.push_back(name); }); };
@@ -31,7 +31,7 @@ TEST(SpeechMainLoop, JobsFirstThenDueItemsByDeadlineAndCancelledNever) {
 }
 
 TEST(SpeechMainLoop, JobsPostedFromOtherThreadsRunOnTheLoopThreadInOrder) {
-  SteadySpeechClock clock;
+  SteadyClock clock;
   SpeechMainLoop loop(clock);
   std::vector<int> ran;
   std::vector<std::thread::id> threads;
@@ -52,7 +52,7 @@ TEST(SpeechMainLoop, JobsPostedFromOtherThreadsRunOnTheLoopThreadInOrder) {
 }
 
 TEST(SpeechMainLoop, FarDeadlinesDoNotOverflow) {
-  SteadySpeechClock clock;
+  SteadyClock clock;
   SpeechMainLoop loop(clock);
   bool ranFar = false;
   loop.after(INT64_MAX, std::make_shared<WorkItem>([&] { ranFar = true; }));

@@ -194,7 +194,18 @@ std::string userLanguageTag(const char* lcAll, const char* lcMessages, const cha
   return tag;
 }
 
-SphinxRecognizers::SphinxRecognizers(std::string modelRoot) : modelRoot_(std::move(modelRoot)) {
+const SphinxSettings& dictationSettings() {
+  // Most of the first pass's time goes to words it carries on after they have ended; a word exit
+  // 1e-20 of the best one's score is never part of the answer on dictated sentences, while the
+  // default beam (7e-29) keeps thousands of them alive. Narrowing the word-exit beam alone cut
+  // decoding time by a quarter with the same word errors on the benchmark's sentences (and fewer
+  // on held-out ones); the phone and HMM beams and the HMM cap cost words for their time.
+  static const SphinxSettings settings = {{"-wbeam", "1e-20"}};
+  return settings;
+}
+
+SphinxRecognizers::SphinxRecognizers(std::string modelRoot, SphinxSettings settings)
+    : modelRoot_(std::move(modelRoot)), settings_(std::move(settings)) {
   // The decoder reports its progress on standard error unless told otherwise.
   err_set_logfp(nullptr);
 }
@@ -208,7 +219,7 @@ std::unique_ptr<Recognizer> SphinxRecognizers::forUserLanguage() {
 std::unique_ptr<Recognizer> SphinxRecognizers::forLocale(const std::string& locale) {
   std::optional<SphinxModel> model = modelFor(modelRoot_, locale);
   if (!model) return nullptr;
-  return std::make_unique<SphinxRecognizer>(*model);
+  return std::make_unique<SphinxRecognizer>(*model, settings_);
 }
 
 namespace {
@@ -230,11 +241,17 @@ bool modelComplete(const SphinxModel& model) {
 
 }  // namespace
 
-SphinxRecognizer::SphinxRecognizer(const SphinxModel& model) {
+SphinxRecognizer::SphinxRecognizer(const SphinxModel& model, const SphinxSettings& settings) {
   if (!modelComplete(model)) return;
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acousticModel.c_str(), "-lm",
-                                 model.languageModel.c_str(), "-dict", model.dictionary.c_str(), "-logfn",
-                                 "/dev/null", nullptr);
+  arguments_ = {"zandrel-speech", "-hmm", model.acousticModel, "-lm", model.languageModel,
+                "-dict", model.dictionary, "-logfn", "/dev/null"};
+  for (const auto& [name, value] : settings) {
+    arguments_.push_back(name);
+    arguments_.push_back(value);
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
   if (!config) return;
   decoder_ = ps_init(config);
   cmd_ln_free_r(config);

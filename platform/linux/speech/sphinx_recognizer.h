@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/speech_recognizer.h"
 
@@ -18,6 +20,14 @@ struct SphinxModel {
   std::string dictionary;
 };
 
+// Decoder options as PocketSphinx names them ("-beam", "1e-40"), applied over its defaults.
+using SphinxSettings = std::vector<std::pair<std::string, std::string>>;
+
+// The search and front-end settings dictation decodes with: narrower than the decoder's defaults,
+// which are tuned for accuracy on read speech without regard to time, so that recognition keeps
+// well ahead of the microphone on a busy machine (bench/speech_sweep.py measures the trade).
+const SphinxSettings& dictationSettings();
+
 // Where the installed PocketSphinx package keeps its models.
 std::string installedModelRoot();
 
@@ -29,12 +39,13 @@ std::string userLanguageTag(const char* lcAll, const char* lcMessages, const cha
 // the US English one.
 class SphinxRecognizers : public Recognizers {
 public:
-  explicit SphinxRecognizers(std::string modelRoot);
+  explicit SphinxRecognizers(std::string modelRoot, SphinxSettings settings = dictationSettings());
   std::unique_ptr<Recognizer> forUserLanguage() override;
   std::unique_ptr<Recognizer> forLocale(const std::string& locale) override;
 
 private:
   std::string modelRoot_;
+  SphinxSettings settings_;
 };
 
 // One PocketSphinx decoder, loaded when the recognizer is made; unavailable when its model does
@@ -43,7 +54,7 @@ private:
 // that the final pass after the end of the audio has only the last utterance left to do.
 class SphinxRecognizer : public Recognizer {
 public:
-  explicit SphinxRecognizer(const SphinxModel& model);
+  SphinxRecognizer(const SphinxModel& model, const SphinxSettings& settings);
   ~SphinxRecognizer() override;
   SphinxRecognizer(const SphinxRecognizer&) = delete;
   SphinxRecognizer& operator=(const SphinxRecognizer&) = delete;
@@ -55,6 +66,8 @@ public:
   std::unique_ptr<RecognitionTask> recognitionTask(RecognitionRequest& request, ResultHandler handler) override;
 
 private:
+  // The decoder's configuration keeps pointers into these for as long as it lives.
+  std::vector<std::string> arguments_;
   ps_decoder_s* decoder_ = nullptr;
 };
 

@@ -21,16 +21,26 @@ void SimAudioEngine::removeTap() {
   tap_ = nullptr;
 }
 
-std::optional<std::string> SimAudioEngine::start() {
+std::optional<std::string> SimAudioEngine::start(Lost lost) {
   calls.push_back({loop_.nowMs(), "start"});
   if (startError) return startError;
   running = true;
+  lost_ = std::move(lost);
   return std::nullopt;
 }
 
 void SimAudioEngine::stop() {
   calls.push_back({loop_.nowMs(), "stop"});
   running = false;
+  lost_ = nullptr;
+}
+
+void SimAudioEngine::loseInput(const std::string& description) {
+  if (!running) return;
+  running = false;
+  Lost lost = std::move(lost_);
+  lost_ = nullptr;
+  if (lost) lost(description);
 }
 
 void SimAudioEngine::deliver(size_t frames) {

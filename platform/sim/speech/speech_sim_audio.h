@@ -18,7 +18,7 @@ public:
   AudioFormat inputFormat() override;
   void installTap(size_t bufferFrames, AudioFormat format, Tap tap) override;
   void removeTap() override;
-  std::optional<std::string> start() override;
+  std::optional<std::string> start(Lost lost) override;
   void stop() override;
 
   // Scene.
@@ -26,8 +26,10 @@ public:
   // When set, start fails with this description.
   std::optional<std::string> startError;
 
-  // Test control: the microphone produces one buffer of this many frames now.
+  // Test controls: the microphone produces one buffer of this many frames now; the microphone
+  // goes away now (nothing happens unless capture runs).
   void deliver(size_t frames);
+  void loseInput(const std::string& description);
 
   // Records.
   struct Call {
@@ -44,6 +46,7 @@ public:
 private:
   SimSpeechLoop& loop_;
   Tap tap_;
+  Lost lost_;
 };
 
 }  // namespace zandrel::speech::sim

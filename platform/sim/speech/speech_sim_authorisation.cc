@@ -2,13 +2,13 @@
 
 namespace zandrel::speech::sim {
 
-void SimSpeechAuthorisation::requestSpeech(std::function<void(int status)> answer) {
+void SimSpeechAuthorisation::requestSpeech(std::function<void(SpeechAccess)> answer) {
   ++speechRequests;
   if (!speechAnswerAfterMs) return;
   loop_.at(loop_.nowMs() + *speechAnswerAfterMs, [answer = std::move(answer), status = speechStatus] { answer(status); });
 }
 
-int SimSpeechAuthorisation::microphoneStatus() {
+MicrophoneAccess SimSpeechAuthorisation::microphoneStatus() {
   ++micStatusReads;
   return micStatus;
 }

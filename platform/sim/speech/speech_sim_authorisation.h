@@ -12,15 +12,15 @@ namespace zandrel::speech::sim {
 class SimSpeechAuthorisation : public SpeechAuthorisation {
 public:
   explicit SimSpeechAuthorisation(SimSpeechLoop& loop) : loop_(loop) {}
-  void requestSpeech(std::function<void(int status)> answer) override;
-  int microphoneStatus() override;
+  void requestSpeech(std::function<void(SpeechAccess)> answer) override;
+  MicrophoneAccess microphoneStatus() override;
   void requestMicrophone(std::function<void(bool granted)> answer) override;
 
   // Scene.
-  int speechStatus = kSpeechAuthorised;
+  SpeechAccess speechStatus = SpeechAccess::authorised;
   // How long the speech prompt shows before it is answered; none means it is never answered.
   std::optional<int64_t> speechAnswerAfterMs = 0;
-  int micStatus = kMicrophoneAuthorised;
+  MicrophoneAccess micStatus = MicrophoneAccess::authorised;
   bool micGranted = true;
   std::optional<int64_t> micAnswerAfterMs = 0;
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/speech_clock.h"
+#include "platform/speech_monotonic_clock.h"
 #include "platform/speech_main_queue.h"
 
 namespace zandrel::speech::sim {
@@ -21,7 +21,7 @@ struct SimExit {
 // The main queue and every other thread of the simulated process on one virtual timeline. Work
 // runs in time order (submission order within the same millisecond), and the clock jumps to each
 // piece of work as it runs, so a 3-second wait costs nothing and is asserted exactly.
-class SimSpeechLoop : public MainQueue, public SpeechClock {
+class SimSpeechLoop : public MainQueue, public MonotonicClock {
 public:
   void post(std::function<void()> job) override;
   void after(int64_t ms, std::shared_ptr<WorkItem> item) override;

@@ -1,4 +1,4 @@
-#include "speech/permissions.h"
+#include "speech/startup.h"
 
 #include <memory>
 
@@ -11,26 +11,30 @@ namespace zandrel::speech {
 void startUp(SpeechState& state, SpeechPlatform& platform, std::optional<std::string_view> endpointArgument) {
   state.endpointMs = parseEndpointMs(endpointArgument);
   state.dictation = nullptr;
-  platform.authorisation.requestSpeech([&state, &platform](int status) {
-    platform.mainQueue.post([&state, &platform, status] { onSpeechAnswer(state, platform, status); });
+  platform.authorisation.requestSpeech([&state, &platform](SpeechAccess access) {
+    platform.mainQueue.post([&state, &platform, access] { onSpeechAnswer(state, platform, access); });
   });
 }
 
-void onSpeechAnswer(SpeechState& state, SpeechPlatform& platform, int status) {
-  if (status == kSpeechAuthorised) {
-    requestMicrophone(state, platform);
-  } else if (status == kSpeechDenied || status == kSpeechRestricted) {
-    fail(platform, reason::kSpeechPermission, message::kSpeechTurnedOff);
-  } else {
-    fail(platform, reason::kSpeechPermission, message::kSpeechNotAllowed);
+void onSpeechAnswer(SpeechState& state, SpeechPlatform& platform, SpeechAccess access) {
+  switch (access) {
+    case SpeechAccess::authorised:
+      return requestMicrophone(state, platform);
+    case SpeechAccess::denied:
+    case SpeechAccess::restricted:
+      fail(platform, reason::kSpeechPermission, message::kSpeechTurnedOff);
+    case SpeechAccess::notDetermined:
+    case SpeechAccess::unknown:
+      break;
   }
+  fail(platform, reason::kSpeechPermission, message::kSpeechNotAllowed);
 }
 
 void requestMicrophone(SpeechState& state, SpeechPlatform& platform) {
-  int status = platform.authorisation.microphoneStatus();
-  if (status == kMicrophoneAuthorised) {
+  MicrophoneAccess access = platform.authorisation.microphoneStatus();
+  if (access == MicrophoneAccess::authorised) {
     begin(state, platform);
-  } else if (status == kMicrophoneNotDetermined) {
+  } else if (access == MicrophoneAccess::notDetermined) {
     platform.authorisation.requestMicrophone([&state, &platform](bool granted) {
       platform.mainQueue.post([&state, &platform, granted] {
         if (granted) {

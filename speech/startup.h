@@ -14,7 +14,7 @@ namespace zandrel::speech {
 void startUp(SpeechState& state, SpeechPlatform& platform, std::optional<std::string_view> endpointArgument);
 
 // The permission sequence, each step on the main thread.
-void onSpeechAnswer(SpeechState& state, SpeechPlatform& platform, int status);
+void onSpeechAnswer(SpeechState& state, SpeechPlatform& platform, SpeechAccess access);
 void requestMicrophone(SpeechState& state, SpeechPlatform& platform);
 // Picks the recognizer (the user's language, else US English), then creates and starts the one
 // Dictation of the process.

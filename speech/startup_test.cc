@@ -1,14 +1,14 @@
-#include "speech/permissions.h"
+#include "speech/startup.h"
 
 #include "speech/test_fixture.h"
 
 namespace zandrel::speech {
 namespace {
 
-using PermissionsTest = SpeechRunTest;
+using StartupTest = SpeechRunTest;
 using sim::Availability;
 
-TEST_F(PermissionsTest, StartUpReadsTheEndpointAndAsksForSpeechFirst) {
+TEST_F(StartupTest, StartUpReadsTheEndpointAndAsksForSpeechFirst) {
   machine.authorisation.speechAnswerAfterMs.reset();  // the prompt is still showing
   launchAndRun("+1500");
   EXPECT_EQ(state.endpointMs, 1500);
@@ -19,21 +19,20 @@ TEST_F(PermissionsTest, StartUpReadsTheEndpointAndAsksForSpeechFirst) {
   EXPECT_FALSE(exitStatus());
 }
 
-TEST_F(PermissionsTest, SpeechAnswers) {
+TEST_F(StartupTest, SpeechAnswers) {
   struct Case {
-    int status;
+    SpeechAccess status;
     std::string_view message;  // empty: granted
   };
   const Case cases[] = {
-      {3, ""},
-      {1, message::kSpeechTurnedOff},
-      {2, message::kSpeechTurnedOff},
-      {0, message::kSpeechNotAllowed},
-      {4, message::kSpeechNotAllowed},
-      {-1, message::kSpeechNotAllowed},
+      {SpeechAccess::authorised, ""},
+      {SpeechAccess::denied, message::kSpeechTurnedOff},
+      {SpeechAccess::restricted, message::kSpeechTurnedOff},
+      {SpeechAccess::notDetermined, message::kSpeechNotAllowed},
+      {SpeechAccess::unknown, message::kSpeechNotAllowed},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(static_cast<int>(c.status));
     SimRun fresh;
     fresh.machine.authorisation.speechStatus = c.status;
     fresh.machine.authorisation.speechAnswerAfterMs = 2000;
@@ -52,23 +51,23 @@ TEST_F(PermissionsTest, SpeechAnswers) {
   }
 }
 
-TEST_F(PermissionsTest, MicrophoneAnswers) {
+TEST_F(StartupTest, MicrophoneAnswers) {
   struct Case {
-    int status;
+    MicrophoneAccess status;
     bool promptGranted;
     int prompts;
     std::string_view message;  // empty: granted
   };
   const Case cases[] = {
-      {3, false, 0, ""},
-      {0, true, 1, ""},
-      {0, false, 1, message::kMicNotAllowed},
-      {1, true, 0, message::kMicTurnedOff},
-      {2, true, 0, message::kMicTurnedOff},
-      {7, true, 0, message::kMicTurnedOff},
+      {MicrophoneAccess::authorised, false, 0, ""},
+      {MicrophoneAccess::notDetermined, true, 1, ""},
+      {MicrophoneAccess::notDetermined, false, 1, message::kMicNotAllowed},
+      {MicrophoneAccess::restricted, true, 0, message::kMicTurnedOff},
+      {MicrophoneAccess::denied, true, 0, message::kMicTurnedOff},
+      {MicrophoneAccess::unknown, true, 0, message::kMicTurnedOff},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(static_cast<int>(c.status));
     SimRun fresh;
     fresh.machine.authorisation.micStatus = c.status;
     fresh.machine.authorisation.micGranted = c.promptGranted;
@@ -88,7 +87,7 @@ TEST_F(PermissionsTest, MicrophoneAnswers) {
   }
 }
 
-TEST_F(PermissionsTest, RecognizerChoice) {
+TEST_F(StartupTest, RecognizerChoice) {
   struct Case {
     Availability user;
     Availability usEnglish;
@@ -121,7 +120,7 @@ TEST_F(PermissionsTest, RecognizerChoice) {
   }
 }
 
-TEST_F(PermissionsTest, FinishWhilePromptIsShowingExitsSilently) {
+TEST_F(StartupTest, FinishWhilePromptIsShowingExitsSilently) {
   machine.authorisation.speechAnswerAfterMs = 60000;
   launch("1500");
   finishAt(4000);
@@ -132,8 +131,8 @@ TEST_F(PermissionsTest, FinishWhilePromptIsShowingExitsSilently) {
   EXPECT_EQ(machine.authorisation.micStatusReads, 0);
 }
 
-TEST_F(PermissionsTest, FinishDuringTheMicrophonePromptExitsSilently) {
-  machine.authorisation.micStatus = kMicrophoneNotDetermined;
+TEST_F(StartupTest, FinishDuringTheMicrophonePromptExitsSilently) {
+  machine.authorisation.micStatus = MicrophoneAccess::notDetermined;
   machine.authorisation.micAnswerAfterMs = 5000;
   launch("1500");
   finishAt(1000);
@@ -143,8 +142,8 @@ TEST_F(PermissionsTest, FinishDuringTheMicrophonePromptExitsSilently) {
   EXPECT_TRUE(machine.audio.calls.empty());
 }
 
-TEST_F(PermissionsTest, ErrorLineIsCompactJsonWithItsLineFeed) {
-  machine.authorisation.speechStatus = kSpeechDenied;
+TEST_F(StartupTest, ErrorLineIsCompactJsonWithItsLineFeed) {
+  machine.authorisation.speechStatus = SpeechAccess::denied;
   launchAndRun(std::nullopt);
   EXPECT_EQ(machine.process.written,
             "{\"error\":\"Speech Recognition access is turned off for Zandrel Desktop.\","
