@@ -19,13 +19,14 @@ namespace zandrel::linux_x11 {
 // flags are not sent either: the server derives them from the modifier keys held.
 class X11Input : public Events {
 public:
-  X11Input(X11Connection& x, Clock& clock) : x_(x), clock_(clock), keymap_(clock) {}
+  X11Input(X11Connection& x, Clock& clock) : x_(x), keymap_(clock) {}
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
   X11Input& operator=(const X11Input&) = delete;
 
   std::optional<Point> pointer() override;
   bool post(const InputEvent& event) override;
+  void restoreKeyboard() override;
 
 private:
   xcb_connection_t* connection();
@@ -33,7 +34,7 @@ private:
   bool postMouse(xcb_connection_t* c, const MouseEvent& event);
   bool postScroll(xcb_connection_t* c, const ScrollEvent& event);
   bool postKey(xcb_connection_t* c, const KeyEvent& event);
-  bool postText(xcb_connection_t* c, const KeyEvent& event);
+  bool postText(xcb_connection_t* c, const TextEvent& event);
   // The modifier and keyboard-group state of the core keyboard; nothing when it cannot be read.
   std::optional<uint16_t> keyboardState(xcb_connection_t* c);
   // Presses one code point; `last` stays down until the character's key-up. False when no key can
@@ -41,20 +42,17 @@ private:
   bool pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last);
   void releaseText(xcb_connection_t* c);
   std::set<uint8_t> busyKeycodes() const;
-  void restoreWhenIdle(xcb_connection_t* c, const InputEvent& event);
 
   X11Connection& x_;
-  Clock& clock_;
   X11Keymap keymap_;
   xcb_connection_t* seen_ = nullptr;
   bool haveXTest_ = false;
   // The keycode each named key went down with, so that its key-up lifts the same key.
-  std::map<uint16_t, uint8_t> namedDown_;
+  std::map<Key, uint8_t> namedDown_;
   // The key (and the Shift pressed with it) of the typed character whose key-up is still to come;
   // 0 when none.
   uint8_t textDown_ = 0;
   uint8_t textShift_ = 0;
-  int64_t lastLendMs_ = 0;
 };
 
 }  // namespace zandrel::linux_x11

@@ -28,6 +28,8 @@ public:
   // Moves all windows of the process in front, keeping their order.
   void raiseApp(int32_t pid);
   WindowEntry* find(uint32_t number);
+  // The frontmost visible normal window whose frame holds the point, as a click would hit it.
+  WindowEntry* at(Point point);
   // The server answers with no list at all.
   bool unavailable = false;
   // Front to back.
