@@ -2,6 +2,7 @@
 // JSON reply per line on standard output.
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdio>
@@ -66,6 +67,9 @@ void watchTerminationSignals(ExitGate& gate) {
 int main(int argc, char** argv) {
   // A host that has gone away must not kill us mid-reply; writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // The pauses between synthetic events are part of their behaviour (4 ms per typed key): they
+  // should end on time, not up to the default 50 µs of timer slack late. Threads inherit it.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
   DeskState state;
   state.argument0 = argc > 0 ? argv[0] : "";
   FdSink out(1);

@@ -31,6 +31,9 @@ uint8_t xButton(Button button) {
   return 1;
 }
 
+// How old the keyboard state asked for after a character may be when the next character comes.
+constexpr int64_t kAskedStateFreshMs = 50;
+
 // The server reports the keyboard group in bits 13 and 14 of the core state.
 int groupOf(uint16_t state) { return (state >> 13) & 3; }
 
@@ -55,6 +58,7 @@ xcb_connection_t* X11Input::connection() {
   xcb_connection_t* c = x_.get();
   if (c != seen_) {
     seen_ = c;
+    askedState_.reset();
     keymap_.reset();
     namedDown_.clear();
     textDown_ = 0;
@@ -77,6 +81,8 @@ std::optional<Point> X11Input::pointer() {
 bool X11Input::post(const InputEvent& event) {
   xcb_connection_t* c = connection();
   if (!c) return false;
+  const auto* text = std::get_if<TextEvent>(&event);
+  if (!text) forgetAskedState(c);
   bool posted = std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -86,6 +92,9 @@ bool X11Input::post(const InputEvent& event) {
         if constexpr (std::is_same_v<E, TextEvent>) return postText(c, e);
       },
       event);
+  // The next character will need the keyboard state: asking now, while the caller pauses, spares
+  // typing a round trip per character.
+  if (text && !text->down) askState(c);
   // Each event leaves at once, so that the caller's pauses separate them on the server.
   xcb_flush(c);
   return posted;
@@ -143,7 +152,7 @@ bool X11Input::postKey(xcb_connection_t* c, const KeyEvent& event) {
 bool X11Input::postText(xcb_connection_t* c, const TextEvent& event) {
   releaseText(c);
   if (!event.down) return true;
-  uint16_t state = keyboardState(c).value_or(0);
+  uint16_t state = stateForText(c).value_or(0);
   std::vector<char32_t> points = codePoints(event.text);
   for (size_t i = 0; i < points.size(); ++i) {
     if (!pressCodePoint(c, points[i], state, i + 1 == points.size())) return i > 0;
@@ -185,6 +194,28 @@ std::optional<uint16_t> X11Input::keyboardState(xcb_connection_t* c) {
   std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
       xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
   if (!reply) return std::nullopt;
+  return reply->mask;
+}
+
+void X11Input::askState(xcb_connection_t* c) {
+  forgetAskedState(c);
+  askedState_ = xcb_query_pointer(c, x_.root());
+  askedAtMs_ = clock_.nowMs();
+}
+
+void X11Input::forgetAskedState(xcb_connection_t* c) {
+  if (askedState_) xcb_discard_reply(c, askedState_->sequence);
+  askedState_.reset();
+}
+
+// The state asked for after the last character is used while it is a moment old: a modifier the
+// user pressed since then is seen one character late at most.
+std::optional<uint16_t> X11Input::stateForText(xcb_connection_t* c) {
+  if (!askedState_ || clock_.nowMs() - askedAtMs_ > kAskedStateFreshMs) return keyboardState(c);
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+      xcb_query_pointer_reply(c, *askedState_, nullptr), &std::free);
+  askedState_.reset();
+  if (!reply) return keyboardState(c);
   return reply->mask;
 }
 

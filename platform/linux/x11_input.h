@@ -19,7 +19,7 @@ namespace zandrel::linux_x11 {
 // flags are not sent either: the server derives them from the modifier keys held.
 class X11Input : public Events {
 public:
-  X11Input(X11Connection& x, Clock& clock) : x_(x), keymap_(clock) {}
+  X11Input(X11Connection& x, Clock& clock) : x_(x), clock_(clock), keymap_(clock) {}
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
   X11Input& operator=(const X11Input&) = delete;
@@ -37,6 +37,10 @@ private:
   bool postText(xcb_connection_t* c, const TextEvent& event);
   // The modifier and keyboard-group state of the core keyboard; nothing when it cannot be read.
   std::optional<uint16_t> keyboardState(xcb_connection_t* c);
+  // The state for a typed character: asked for after the previous one when that is recent, else now.
+  std::optional<uint16_t> stateForText(xcb_connection_t* c);
+  void askState(xcb_connection_t* c);
+  void forgetAskedState(xcb_connection_t* c);
   // Presses one code point; `last` stays down until the character's key-up. False when no key can
   // type it.
   bool pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last);
@@ -44,6 +48,7 @@ private:
   std::set<uint8_t> busyKeycodes() const;
 
   X11Connection& x_;
+  Clock& clock_;
   X11Keymap keymap_;
   xcb_connection_t* seen_ = nullptr;
   bool haveXTest_ = false;
@@ -53,6 +58,8 @@ private:
   // 0 when none.
   uint8_t textDown_ = 0;
   uint8_t textShift_ = 0;
+  std::optional<xcb_query_pointer_cookie_t> askedState_;
+  int64_t askedAtMs_ = 0;
 };
 
 }  // namespace zandrel::linux_x11
