@@ -2,7 +2,8 @@
 
 Run inside tests/desktop (bench/input_compare.sh does that). For each run, a fresh zenity entry gets a
 500-character mixed text (ASCII, accents, CJK, emoji) from "type_text" with the focus guard on, and a
-fresh one gets the same text from `xdotool type`; every entry is read back through AT-SPI. When
+fresh one gets the same text from `xdotool type` (with XDOTOOL_NO_DELAY=1 also without its delay: after
+that the window manager can take minutes to focus the next window under load); every entry is read back through AT-SPI. When
 ZANDREL_DESK_OTHER names a second build, it types the same text in the same runs, interleaved.
 Keymap churn: keyboard mapping changes (MappingNotify events, counted by xev) per 1,000 characters
 while a bot types 1,000 characters of mixed text as four messages, each followed by a key press after
@@ -75,7 +76,9 @@ def type_with_desk(binary):
 
 def churn(binary, messages=4, per_message=250):
     """Keymap changes per 1,000 typed characters, the server's start and end included."""
-    watcher = subprocess.Popen(["xev", "-root", "-event", "mapping"], stdout=subprocess.PIPE, text=True)
+    # Every client gets MappingNotify whatever it selected; a quiet mask keeps the rest out.
+    watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "colormap"], stdout=subprocess.PIPE,
+                               text=True)
     time.sleep(0.5)
     app = entry()
     try:
@@ -104,6 +107,9 @@ def type_with_xdotool(delay_ms):
         return elapsed, settled_text(app, TEXT) == TEXT
     finally:
         app.close()
+        # xdotool changes the keymap for every character it lends a key to; the window manager
+        # digests those changes for a while before it focuses the next window.
+        time.sleep(3)
 
 
 def report(name, results):
@@ -140,22 +146,25 @@ def main():
     if os.environ.get("ZANDREL_DESK_OTHER"):
         binaries.append(("zandrel-desk (other build)", os.environ["ZANDREL_DESK_OTHER"]))
     print(f"load average: {os.getloadavg()[0]:.1f}")
+    # Before xdotool types: its keymap changes keep the window manager busy for a long while.
+    for name, binary in binaries:
+        print(f"{name}: {churn(binary):.1f} keymap changes per 1,000 typed characters", flush=True)
     runs = {name: [] for name, _ in binaries}
     xdo_default, xdo_fast = [], []
     for _ in range(RUNS):
         for name, binary in binaries:
             runs[name].append(type_with_desk(binary))
         xdo_default.append(type_with_xdotool(12))
-        xdo_fast.append(type_with_xdotool(0))
+        if os.environ.get("XDOTOOL_NO_DELAY"):
+            xdo_fast.append(type_with_xdotool(0))
     print(f"500-character mixed text, {RUNS} runs each, median times:")
     for name, _ in binaries:
         ours = report(name + " type_text", runs[name])
         print(f"  beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: {ours - PAUSES_PER_CHARACTER_MS:.2f} ms per character")
     report("xdotool type (12 ms delay)", xdo_default)
-    report("xdotool type --delay 0", xdo_fast)
+    if xdo_fast:
+        report("xdotool type --delay 0", xdo_fast)
     print(f"(this machine oversleeps now by {sleep_overshoot_ms():.2f} ms per 4 ms pause; two pauses a character)")
-    for name, binary in binaries:
-        print(f"{name}: {churn(binary):.1f} keymap changes per 1,000 typed characters")
     print(f"load average: {os.getloadavg()[0]:.1f}")
 
     os.environ["ZANDREL_DESK"] = binaries[0][1]
