@@ -76,9 +76,10 @@ def type_with_desk(binary):
 
 def churn(binary, messages=4, per_message=250):
     """Keymap changes per 1,000 typed characters, the server's start and end included."""
-    # Every client gets MappingNotify whatever it selected; a quiet mask keeps the rest out.
+    # Every client that does not use XKB gets MappingNotify whatever it selected; a quiet mask keeps
+    # the rest out.
     watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "colormap"], stdout=subprocess.PIPE,
-                               text=True)
+                               text=True, env=dict(os.environ, XKB_DISABLE="1"))
     time.sleep(0.5)
     app = entry()
     try:
@@ -146,7 +147,7 @@ def main():
     if os.environ.get("ZANDREL_DESK_OTHER"):
         binaries.append(("zandrel-desk (other build)", os.environ["ZANDREL_DESK_OTHER"]))
     print(f"load average: {os.getloadavg()[0]:.1f}")
-    # Before xdotool types: its keymap changes keep the window manager busy for a long while.
+    # Before xdotool types: its keymap changes can keep the window manager busy for minutes.
     for name, binary in binaries:
         print(f"{name}: {churn(binary):.1f} keymap changes per 1,000 typed characters", flush=True)
     runs = {name: [] for name, _ in binaries}
@@ -154,6 +155,8 @@ def main():
     for _ in range(RUNS):
         for name, binary in binaries:
             runs[name].append(type_with_desk(binary))
+    # xdotool last, for the same reason as above.
+    for _ in range(RUNS):
         xdo_default.append(type_with_xdotool(12))
         if os.environ.get("XDOTOOL_NO_DELAY"):
             xdo_fast.append(type_with_xdotool(0))

@@ -24,6 +24,8 @@ public:
   std::optional<Point> pointer() override;
   bool post(const InputEvent& event) override;
   void restoreKeyboard() override;
+  // Pauses on the steady clock, here rather than in the platform's clock, so that a pause can end
+  // as soon as an exit is asked for.
   void sleepMs(int64_t ms) override;
   int64_t nowMs() override { return clock_.nowMs(); }
 
