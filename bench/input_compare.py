@@ -7,7 +7,7 @@ that the window manager can take minutes to focus the next window under load); e
 ZANDREL_DESK_OTHER names a second build, it types the same text in the same runs, interleaved.
 Keymap churn: keyboard mapping changes (MappingNotify events, counted by xev) per 1,000 characters
 while a bot types 1,000 characters of mixed text as four messages, each followed by a key press after
-a quiet moment, and then ends. Then the latency of single "click" and "hotkey" requests beyond their
+a quiet moment, and then ends (NO_CHURN=1 leaves this out). Then the latency of single "click" and "hotkey" requests beyond their
 fixed pauses."""
 
 import json
@@ -48,7 +48,7 @@ def settled_text(app, expected, timeout=15.0):
 
 def entry():
     # A window manager still busy with the last run's keymap changes can take its time.
-    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900", timeout=60)
+    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900", timeout=180)
 
 
 def desk_at(binary):
@@ -148,13 +148,14 @@ def main():
         binaries.append(("zandrel-desk (other build)", os.environ["ZANDREL_DESK_OTHER"]))
     print(f"load average: {os.getloadavg()[0]:.1f}")
     # Before xdotool types: its keymap changes can keep the window manager busy for minutes.
-    for name, binary in binaries:
+    for name, binary in binaries if not os.environ.get("NO_CHURN") else []:
         print(f"{name}: {churn(binary):.1f} keymap changes per 1,000 typed characters", flush=True)
     runs = {name: [] for name, _ in binaries}
     xdo_default, xdo_fast = [], []
     for _ in range(RUNS):
         for name, binary in binaries:
             runs[name].append(type_with_desk(binary))
+            print(f"{name}: {runs[name][-1][0] * 1000 / len(TEXT_ITEMS):.2f} ms/char", flush=True)
     # xdotool last, for the same reason as above.
     for _ in range(RUNS):
         xdo_default.append(type_with_xdotool(12))

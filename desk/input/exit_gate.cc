@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -11,8 +12,10 @@ namespace zandrel {
 
 namespace {
 
-// How long the main thread has to notice an exit before another thread lets go in its place: far
-// longer than any pause between two input events.
+// Pauses are taken in slices of this length at most, and the main thread has the grace time to
+// notice an exit before another thread lets go in its place: far longer than a slice, so a main
+// thread that is typing or clicking always lets go itself.
+constexpr int64_t kSliceMs = 50;
 constexpr auto kMainThreadGrace = std::chrono::milliseconds(300);
 
 }  // namespace
@@ -37,14 +40,12 @@ void ExitGate::restoreKeyboard() {
   events_.restoreKeyboard();
 }
 
-// Pauses end early when an exit is asked for, so a long wait does not hold the exit up.
 void ExitGate::sleepMs(int64_t ms) {
   checkpoint();
-  {
-    std::unique_lock lock(wakeMutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return signal_.load() != 0; });
+  for (int64_t left = ms; left > 0; left -= kSliceMs) {
+    clock_.sleepMs(std::min(left, kSliceMs));
+    checkpoint();
   }
-  checkpoint();
 }
 
 void ExitGate::checkpoint() {
@@ -52,11 +53,7 @@ void ExitGate::checkpoint() {
 }
 
 void ExitGate::exitOnSignal(int signal) {
-  {
-    std::lock_guard lock(wakeMutex_);
-    signal_.store(signal);
-  }
-  wake_.notify_all();
+  signal_.store(signal);
   std::this_thread::sleep_for(kMainThreadGrace);
   letGoAndDie();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -24,8 +23,7 @@ public:
   std::optional<Point> pointer() override;
   bool post(const InputEvent& event) override;
   void restoreKeyboard() override;
-  // Pauses on the steady clock, here rather than in the platform's clock, so that a pause can end
-  // as soon as an exit is asked for.
+  // Pauses on the platform's clock in slices, so that a long wait notices an exit soon.
   void sleepMs(int64_t ms) override;
   int64_t nowMs() override { return clock_.nowMs(); }
 
@@ -41,8 +39,6 @@ private:
   Clock& clock_;
   std::function<void()> letGo_;
   std::mutex gate_;
-  std::mutex wakeMutex_;
-  std::condition_variable wake_;
   std::atomic<int> signal_ = 0;
 };
 
