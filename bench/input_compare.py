@@ -1,9 +1,14 @@
-"""Typing and click figures of the real zandrel-desk on a virtual desktop, next to xdotool.
+"""Typing, keymap churn and click figures of the real zandrel-desk on a virtual desktop, next to xdotool.
 
 Run inside tests/desktop (bench/input_compare.sh does that). For each run, a fresh zenity entry gets a
 500-character mixed text (ASCII, accents, CJK, emoji) from "type_text" with the focus guard on, and a
-fresh one gets the same text from `xdotool type`; every entry is read back through AT-SPI. Then the
-latency of single "click" and "hotkey" requests beyond their fixed pauses."""
+fresh one gets the same text from `xdotool type` (with XDOTOOL_NO_DELAY=1 also without its delay: after
+that the window manager can take minutes to focus the next window under load); every entry is read back through AT-SPI. When
+ZANDREL_DESK_OTHER names a second build, it types the same text in the same runs, interleaved.
+Keymap churn: keyboard mapping changes (MappingNotify events, counted by xev) per 1,000 characters
+while a bot types 1,000 characters of mixed text as four messages, each followed by a key press after
+a quiet moment, and then ends (NO_CHURN=1 leaves this out). Then the latency of single "click" and "hotkey" requests beyond their
+fixed pauses."""
 
 import json
 import os
@@ -43,11 +48,19 @@ def settled_text(app, expected, timeout=15.0):
 
 def entry():
     # A window manager still busy with the last run's keymap changes can take its time.
-    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900", timeout=60)
+    return App("zenity", "--entry", "--title=Bench", "--text=Type", "--width=900", timeout=180)
 
 
-def type_with_desk(desk):
+def desk_at(binary):
+    os.environ["ZANDREL_DESK"] = binary
+    return Desk().ready()
+
+
+def type_with_desk(binary):
     app = entry()
+    # A server of its own for each run: lent keycodes go back when it ends, so the next typist finds
+    # the keyboard as it was.
+    desk = desk_at(binary)
     try:
         start = time.monotonic()
         # The guard is on, naming a process that is not in front.
@@ -55,13 +68,35 @@ def type_with_desk(desk):
         elapsed = time.monotonic() - start
         assert reply["ok"], reply
         exact = settled_text(app, TEXT) == TEXT
-        # Keycodes lent for typing go back once input has been quiet for 2 s; without that, xdotool
-        # would find our characters already on the keyboard and be spared its own remapping.
-        time.sleep(2.2)
-        desk.result("release")
         return elapsed, exact
     finally:
+        desk.close()
         app.close()
+
+
+def churn(binary, messages=4, per_message=250):
+    """Keymap changes per 1,000 typed characters, the server's start and end included."""
+    # Every client that does not use XKB gets MappingNotify whatever it selected; a quiet mask keeps
+    # the rest out.
+    watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "colormap"], stdout=subprocess.PIPE,
+                               text=True, env=dict(os.environ, XKB_DISABLE="1"))
+    time.sleep(0.5)
+    app = entry()
+    try:
+        desk = desk_at(binary)
+        for i in range(messages):
+            text = "".join(TEXT_ITEMS[(i * per_message + k) % len(TEXT_ITEMS)] for k in range(per_message))
+            desk.result("type_text", timeout=60, text=text)
+            # A bot reads the screen before its next step; a key press follows.
+            time.sleep(2.2)
+            desk.result("press_key", key="end")
+        desk.close()
+        time.sleep(0.5)
+    finally:
+        app.close()
+        watcher.terminate()
+    changes = sum(1 for line in watcher.communicate()[0].splitlines() if line.startswith("MappingNotify"))
+    return changes * 1000 / (messages * per_message)
 
 
 def type_with_xdotool(delay_ms):
@@ -73,6 +108,9 @@ def type_with_xdotool(delay_ms):
         return elapsed, settled_text(app, TEXT) == TEXT
     finally:
         app.close()
+        # xdotool changes the keymap for every character it lends a key to; the window manager
+        # digests those changes for a while before it focuses the next window.
+        time.sleep(3)
 
 
 def report(name, results):
@@ -105,20 +143,36 @@ def latency(desk, op, pauses_ms, count=40, **args):
 
 def main():
     assert len(TEXT_ITEMS) == 500
-    with Desk() as desk:
-        desk_runs, xdo_default, xdo_fast = [], [], []
-        for _ in range(RUNS):
-            desk_runs.append(type_with_desk(desk))
-            xdo_default.append(type_with_xdotool(12))
+    binaries = [("zandrel-desk", os.environ["ZANDREL_DESK"])]
+    if os.environ.get("ZANDREL_DESK_OTHER"):
+        binaries.append(("zandrel-desk (other build)", os.environ["ZANDREL_DESK_OTHER"]))
+    print(f"load average: {os.getloadavg()[0]:.1f}")
+    # Before xdotool types: its keymap changes can keep the window manager busy for minutes.
+    for name, binary in binaries if not os.environ.get("NO_CHURN") else []:
+        print(f"{name}: {churn(binary):.1f} keymap changes per 1,000 typed characters", flush=True)
+    runs = {name: [] for name, _ in binaries}
+    xdo_default, xdo_fast = [], []
+    for _ in range(RUNS):
+        for name, binary in binaries:
+            runs[name].append(type_with_desk(binary))
+            print(f"{name}: {runs[name][-1][0] * 1000 / len(TEXT_ITEMS):.2f} ms/char", flush=True)
+    # xdotool last, for the same reason as above.
+    for _ in range(RUNS):
+        xdo_default.append(type_with_xdotool(12))
+        if os.environ.get("XDOTOOL_NO_DELAY"):
             xdo_fast.append(type_with_xdotool(0))
-        print(f"500-character mixed text, {RUNS} runs each, median times:")
-        ours = report("zandrel-desk type_text", desk_runs)
-        report("xdotool type (12 ms delay)", xdo_default)
+    print(f"500-character mixed text, {RUNS} runs each, median times:")
+    for name, _ in binaries:
+        ours = report(name + " type_text", runs[name])
+        print(f"  beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: {ours - PAUSES_PER_CHARACTER_MS:.2f} ms per character")
+    report("xdotool type (12 ms delay)", xdo_default)
+    if xdo_fast:
         report("xdotool type --delay 0", xdo_fast)
-        print(f"zandrel-desk beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: "
-              f"{ours - PAUSES_PER_CHARACTER_MS:.2f} ms per character")
-        print(f"(this machine oversleeps now by {sleep_overshoot_ms():.2f} ms per 4 ms pause; two pauses a character)")
+    print(f"(this machine oversleeps now by {sleep_overshoot_ms():.2f} ms per 4 ms pause; two pauses a character)")
+    print(f"load average: {os.getloadavg()[0]:.1f}")
 
+    os.environ["ZANDREL_DESK"] = binaries[0][1]
+    with Desk() as desk:
         app = App("zenity", "--question", "--text=Click me", "--ok-label=Yes", "--cancel-label=No", timeout=60)
         try:
             label = app.control(Atspi.Role.LABEL)

@@ -1,22 +1,75 @@
 // zandrel-desk: the desktop-control tool server. One JSON request per line on standard input, one
 // JSON reply per line on standard output.
 
+#include <pthread.h>
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "desk/base/state.h"
+#include "desk/input/exit_gate.h"
+#include "desk/input/keyboard.h"
+#include "desk/permissions/permissions.h"
 #include "desk/server/protocol.h"
 #include "desk/server/server.h"
-#include "desk/base/state.h"
-#include "desk/permissions/permissions.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/tesseract_threads.h"
 
+namespace {
+
+using namespace zandrel;
+
+// Lets go of held input right after the reply that ends the process: the server ends it at once
+// after writing that reply.
+class LetGoAfterLastReply : public LineSink {
+public:
+  LetGoAfterLastReply(LineSink& out, DeskState& state, Platform& platform)
+      : out_(out), state_(state), platform_(platform) {}
+  void write(std::string_view bytes) override {
+    out_.write(bytes);
+    if (state_.exitAfterReply) letGoOfEverything(state_, platform_);
+  }
+
+private:
+  LineSink& out_;
+  DeskState& state_;
+  Platform& platform_;
+};
+
+sigset_t terminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// SIGTERM and SIGINT are taken by a thread of their own instead of a handler, so that letting go of
+// held keys (X requests, locks) never runs inside a signal handler. Every thread started after this
+// inherits the blocked mask.
+void watchTerminationSignals(ExitGate& gate) {
+  sigset_t signals = terminationSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([&gate, signals] {
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    gate.exitOnSignal(signal);
+  }).detach();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace zandrel;
   // A host that has gone away must not kill us mid-reply; writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // The pauses between synthetic events are part of their behaviour (4 ms per typed key): they
+  // should end on time, not up to the default 50 µs of timer slack late. Threads inherit it.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
   DeskState state;
   state.argument0 = argc > 0 ? argv[0] : "";
   FdSink out(1);
@@ -27,6 +80,19 @@ int main(int argc, char** argv) {
   }
   linux_x11::limitOpenMpThreads(argv);
   linux_x11::LinuxDesktop desktop;
+  Platform& raw = desktop.platform();
+  // After a signal the process's state may be mid-change on the main thread, so letting go uses
+  // state of its own: the releases it posts do not depend on what is recorded as held.
+  ExitGate gate(raw.events, raw.clock, [&raw] {
+    DeskState scratch;
+    letGoOfEverything(scratch, raw);
+  });
+  Platform platform{gate,           raw.displays, raw.capture,   raw.windows,    raw.accessibility,
+                    raw.workspace,  gate,         raw.processes, raw.recognizer, raw.permissions};
+  watchTerminationSignals(gate);
+  LetGoAfterLastReply sink(out, state, platform);
   jsonLine(out, Json{{"ready", true}});
-  return serve(state, desktop.platform(), 0, out);
+  int status = serve(state, platform, 0, sink);
+  letGoOfEverything(state, platform);
+  return status;
 }

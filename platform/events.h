@@ -6,30 +6,22 @@
 #include <variant>
 
 #include "platform/geometry.h"
+#include "platform/keys.h"
 
 namespace zandrel {
 
-// Mouse event types, numbered as the tool server's logic knows them.
-namespace mouse_type {
-inline constexpr int kLeftDown = 1;
-inline constexpr int kLeftUp = 2;
-inline constexpr int kRightDown = 3;
-inline constexpr int kRightUp = 4;
-inline constexpr int kMoved = 5;
-inline constexpr int kLeftDragged = 6;
-inline constexpr int kRightDragged = 7;
-inline constexpr int kOtherDown = 25;
-inline constexpr int kOtherUp = 26;
-inline constexpr int kOtherDragged = 27;
-}  // namespace mouse_type
+enum class Button : uint8_t { Left, Right, Middle };
 
-// One pointer event at a place in screen points. Button 0 is the left button, 1 the right, 2 the
-// middle one. A click state of 0 leaves the platform's default; 2 marks the second click of a double
-// click, 3 the third of a triple click.
+// What a pointer event does: Move carries the pointer there; Down and Up press and let go of the
+// button at the place; Drag moves the pointer with the button held.
+enum class MouseAction : uint8_t { Move, Down, Up, Drag };
+
+// One pointer event at a place in screen points. A click state of 0 leaves the platform's default;
+// 2 marks the second click of a double click, 3 the third of a triple click.
 struct MouseEvent {
-  int type = mouse_type::kMoved;
+  MouseAction action = MouseAction::Move;
   Point at;
-  int button = 0;
+  Button button = Button::Left;
   int64_t clickState = 0;
   bool operator==(const MouseEvent&) const = default;
 };
@@ -41,18 +33,23 @@ struct ScrollEvent {
   bool operator==(const ScrollEvent&) const = default;
 };
 
-// One key going down or up. The code is a virtual key code of the key-name table; flags are the
-// modifier flags the event carries. When text is not empty the event types exactly that text (UTF-8,
-// one user-perceived character) and the code is 0.
+// One named key going down or up, carrying the modifiers that are held while it is pressed.
 struct KeyEvent {
-  uint16_t code = 0;
+  Key key = Key::A;
   bool down = true;
-  uint64_t flags = 0;
-  std::string text;
+  Modifiers modifiers;
   bool operator==(const KeyEvent&) const = default;
 };
 
-using InputEvent = std::variant<MouseEvent, ScrollEvent, KeyEvent>;
+// One typed character (UTF-8, one user-perceived character) going down or up, whatever key of the
+// keyboard layout, if any, makes it.
+struct TextEvent {
+  std::string text;
+  bool down = true;
+  bool operator==(const TextEvent&) const = default;
+};
+
+using InputEvent = std::variant<MouseEvent, ScrollEvent, KeyEvent, TextEvent>;
 
 // Synthetic input posted as hardware input, so it reaches whatever window is under the pointer or
 // has the keyboard focus. Abstract so that the simulated desktop can log every event with its time.
@@ -62,9 +59,13 @@ public:
   // The pointer position in screen points; nothing when it cannot be read.
   virtual std::optional<Point> pointer() = 0;
   // Creates and posts one event. Returns false when the platform could not create it; then nothing
-  // was posted. A key-up with text always succeeds after its key-down did, so a typed character
-  // never leaves a key down.
+  // was posted. A text key-up always succeeds after its key-down did, so a typed character never
+  // leaves a key down.
   virtual bool post(const InputEvent& event) = 0;
+  // Lets go of every key this backend holds down on its own account (a typed character's key, a
+  // named key still down) and undoes what it changed in the keyboard layout to type characters.
+  // Called before the program exits; input may still be posted afterwards.
+  virtual void restoreKeyboard() = 0;
 };
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@ Runs inside tests/desktop. Each test starts the zenity dialogs it needs, drives 
 as the host does, and reads the result back through AT-SPI or from what zenity prints on OK."""
 
 import json
+import signal
 import subprocess
 import tempfile
 import time
@@ -167,6 +168,68 @@ class Input(unittest.TestCase):
         typed_here, typed_there = target.text(), other.text()
         self.assertEqual(typed_here + typed_there, text[:sent])
         self.assertGreaterEqual(len(typed_here), sent - 3)
+
+
+
+def keys_down():
+    """Keys that synthetic input holds down right now."""
+    state = subprocess.run(["xinput", "query-state", "Virtual core XTEST keyboard"], capture_output=True, text=True,
+                           check=True).stdout
+    return [line.strip() for line in state.splitlines() if line.strip().startswith("key[") and "=down" in line]
+
+
+def keymap():
+    return subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
+
+
+class LettingGo(unittest.TestCase):
+    """What the server holds (keys, lent keycodes) is let go of however it ends."""
+
+    def setUp(self):
+        self.apps = []
+        self.layout = keymap()
+
+    def tearDown(self):
+        for app in self.apps:
+            app.close()
+
+    def entry(self):
+        app = App("zenity", "--entry", "--title=Target", "--text=Type here")
+        self.apps.append(app)
+        return app
+
+    def test_a_termination_signal_mid_typing_leaves_no_key_down_and_the_keymap_as_it_was(self):
+        # Capitals go with Shift, accents through lent keycodes: both are down for a moment per character.
+        text = "".join("Ab\u00e9\u65e5" for _ in range(200))
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                app = self.entry()
+                desk = Desk().ready()
+                desk.write((json.dumps({"id": 1, "op": "type_text", "args": {"text": text}}) + "\n").encode())
+                wait_until("typing under way", lambda: len(app.text()) > 20)
+                start = time.monotonic()
+                desk.proc.send_signal(sig)
+                status, rest, err = desk.close()
+                self.assertEqual((status, rest, err), (-sig, b"", b""))
+                self.assertLess(time.monotonic() - start, 1.0)
+                self.assertEqual(keys_down(), [])
+                self.assertEqual(keymap(), self.layout)
+                typed = app.text()
+                self.assertTrue(text.startswith(typed) and len(typed) < len(text), typed)
+
+    def test_end_of_input_gives_lent_keycodes_back(self):
+        app = self.entry()
+        desk = Desk().ready()
+        desk.result("type_text", text="\u00e9\u00fc\u65e5\U0001F44D")
+        wait_until("the characters typed", lambda: app.text() == "\u00e9\u00fc\u65e5\U0001F44D")
+        # Lent keycodes stay lent between requests: typing the same characters again changes nothing.
+        lent = keymap()
+        self.assertNotEqual(lent, self.layout)
+        desk.result("type_text", text="\u00fc\u00e9")
+        self.assertEqual(keymap(), lent)
+        self.assertEqual(desk.close(), (0, b"", b""))
+        self.assertEqual(keymap(), self.layout)
+        self.assertEqual(keys_down(), [])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
+#include "platform/keys.h"
 
 namespace zandrel {
 
@@ -21,7 +22,7 @@ struct DeskState {
 
   // Mouse buttons and keys that a tool left pressed, until "release".
   std::set<std::string> heldButtons;
-  std::set<uint16_t> heldKeys;
+  std::set<Key> heldKeys;
 
   // Applications already asked to expose their accessibility tree.
   std::set<int32_t> axEnabledPids;

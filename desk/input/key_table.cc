@@ -30,24 +30,47 @@ const std::map<std::string, uint16_t>& keyCodes() {
   return table;
 }
 
-const std::set<uint16_t>& modifierCodes() {
-  static const std::set<uint16_t> codes{55, 56, 58, 59, 54, 60, 61, 62, 63};
-  return codes;
+std::optional<Key> keyForCode(uint16_t code) {
+  // Virtual key codes as the bots know them; 54, 60, 61 and 62 are the right-hand modifiers, which
+  // have no name.
+  static const std::map<uint16_t, Key> keys{
+      {0, Key::A}, {1, Key::S}, {2, Key::D}, {3, Key::F}, {4, Key::H}, {5, Key::G}, {6, Key::Z}, {7, Key::X},
+      {8, Key::C}, {9, Key::V}, {11, Key::B}, {12, Key::Q}, {13, Key::W}, {14, Key::E}, {15, Key::R},
+      {16, Key::Y}, {17, Key::T}, {31, Key::O}, {32, Key::U}, {34, Key::I}, {35, Key::P}, {37, Key::L},
+      {38, Key::J}, {40, Key::K}, {45, Key::N}, {46, Key::M},
+      {18, Key::Digit1}, {19, Key::Digit2}, {20, Key::Digit3}, {21, Key::Digit4}, {22, Key::Digit6},
+      {23, Key::Digit5}, {25, Key::Digit9}, {26, Key::Digit7}, {28, Key::Digit8}, {29, Key::Digit0},
+      {24, Key::Equal}, {27, Key::Minus}, {30, Key::RightBracket}, {33, Key::LeftBracket}, {39, Key::Apostrophe},
+      {41, Key::Semicolon}, {42, Key::Backslash}, {43, Key::Comma}, {44, Key::Slash}, {47, Key::Period},
+      {50, Key::Grave},
+      {36, Key::Enter}, {48, Key::Tab}, {49, Key::Space}, {51, Key::Backspace}, {117, Key::ForwardDelete},
+      {53, Key::Escape}, {114, Key::Insert}, {105, Key::PrintScreen},
+      {55, Key::Command}, {56, Key::Shift}, {57, Key::CapsLock}, {58, Key::Option}, {59, Key::Control},
+      {63, Key::Function}, {54, Key::RightCommand}, {60, Key::RightShift}, {61, Key::RightOption},
+      {62, Key::RightControl},
+      {122, Key::F1}, {120, Key::F2}, {99, Key::F3}, {118, Key::F4}, {96, Key::F5}, {97, Key::F6}, {98, Key::F7},
+      {100, Key::F8}, {101, Key::F9}, {109, Key::F10}, {103, Key::F11}, {111, Key::F12},
+      {115, Key::Home}, {116, Key::PageUp}, {119, Key::End}, {121, Key::PageDown}, {123, Key::Left},
+      {124, Key::Right}, {125, Key::Down}, {126, Key::Up},
+  };
+  auto it = keys.find(code);
+  if (it == keys.end()) return std::nullopt;
+  return it->second;
 }
 
-uint64_t flagsFor(const std::vector<uint16_t>& codes) {
-  uint64_t flags = 0;
-  for (uint16_t code : codes) {
-    switch (code) {
-      case 55: case 54: flags |= kFlagCommand; break;
-      case 56: case 60: flags |= kFlagShift; break;
-      case 58: case 61: flags |= kFlagAlternate; break;
-      case 59: case 62: flags |= kFlagControl; break;
-      case 63: flags |= kFlagSecondaryFn; break;
-      default: break;
-    }
+const std::vector<Key>& modifierKeys() {
+  static const std::vector<Key> keys{Key::Command,      Key::Shift,      Key::Option,      Key::Control,
+                                     Key::RightCommand, Key::RightShift, Key::RightOption, Key::RightControl,
+                                     Key::Function};
+  return keys;
+}
+
+Modifiers modifiersOf(const std::vector<Key>& keys) {
+  Modifiers modifiers;
+  for (Key key : keys) {
+    if (auto modifier = modifierOf(key)) modifiers.add(*modifier);
   }
-  return flags;
+  return modifiers;
 }
 
 }  // namespace zandrel

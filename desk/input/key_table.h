@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/keys.h"
 
 namespace zandrel {
 
@@ -12,18 +14,13 @@ namespace zandrel {
 // ("!", an upper-case letter as distinct from its key), keypad keys and keys beyond f12 have no name.
 const std::map<std::string, uint16_t>& keyCodes();
 
-// Codes that count as modifiers: left and right command, shift, option and control, and fn.
-// Caps lock is an ordinary key here.
-const std::set<uint16_t>& modifierCodes();
+// The key a virtual key code stands for; nothing for a code that no key has.
+std::optional<Key> keyForCode(uint16_t code);
 
-// Modifier flags carried by keys pressed while these modifiers are down.
-inline constexpr uint64_t kFlagShift = 0x20000;
-inline constexpr uint64_t kFlagControl = 0x40000;
-inline constexpr uint64_t kFlagAlternate = 0x80000;
-inline constexpr uint64_t kFlagCommand = 0x100000;
-inline constexpr uint64_t kFlagSecondaryFn = 0x800000;
+// Every modifier key, left and right hand, in the order release() lets go of them.
+const std::vector<Key>& modifierKeys();
 
-// The union of the flags of the codes; codes that are not modifiers add nothing.
-uint64_t flagsFor(const std::vector<uint16_t>& codes);
+// The modifiers held while these keys are down; keys that are not modifiers add nothing.
+Modifiers modifiersOf(const std::vector<Key>& keys);
 
 }  // namespace zandrel

@@ -16,45 +16,50 @@ uint16_t keyCode(const std::string& name) {
   return it->second;
 }
 
-void key(DeskState& state, Platform& platform, uint16_t code, bool down, uint64_t flags) {
-  if (!platform.events.post(KeyEvent{code, down, flags, {}})) throw TargetError("Could not create a key event");
-  if (!modifierCodes().contains(code)) return;
+// Every code of the name table has a key, so only an unknown name fails.
+Key keyNamed(const std::string& name) { return *keyForCode(keyCode(name)); }
+
+void key(DeskState& state, Platform& platform, Key key, bool down, Modifiers modifiers) {
+  if (!platform.events.post(KeyEvent{key, down, modifiers})) throw TargetError("Could not create a key event");
+  if (!isModifier(key)) return;
   if (down) {
-    state.heldKeys.insert(code);
+    state.heldKeys.insert(key);
   } else {
-    state.heldKeys.erase(code);
+    state.heldKeys.erase(key);
   }
 }
 
 void press(DeskState& state, Platform& platform, const std::vector<std::string>& names) {
-  std::vector<uint16_t> modifiers;
-  std::vector<uint16_t> others;
+  std::vector<Key> modifiers;
+  std::vector<Key> others;
   for (const std::string& name : names) {
-    uint16_t code = keyCode(name);
-    (modifierCodes().contains(code) ? modifiers : others).push_back(code);
+    Key pressed = keyNamed(name);
+    (isModifier(pressed) ? modifiers : others).push_back(pressed);
   }
-  for (uint16_t code : modifiers) key(state, platform, code, true, 0);
-  uint64_t flags = flagsFor(modifiers);
-  for (uint16_t code : others) {
-    key(state, platform, code, true, flags);
+  for (Key modifier : modifiers) key(state, platform, modifier, true, {});
+  Modifiers held = modifiersOf(modifiers);
+  for (Key other : others) {
+    key(state, platform, other, true, held);
     sleepMs(platform, 8);
-    key(state, platform, code, false, flags);
+    key(state, platform, other, false, held);
   }
-  for (uint16_t code : modifiers | std::views::reverse) key(state, platform, code, false, 0);
+  for (Key modifier : modifiers | std::views::reverse) key(state, platform, modifier, false, {});
   sleepMs(platform, 40);
 }
 
 void release(DeskState& state, Platform& platform) {
-  for (uint16_t code : {55, 56, 58, 59, 54, 60, 61, 62, 63}) {
-    platform.events.post(KeyEvent{code, false, 0, {}});
-    state.heldKeys.erase(code);
-  }
+  for (Key modifier : modifierKeys()) platform.events.post(KeyEvent{modifier, false, {}});
   state.heldKeys.clear();
   Point at = cursor(platform);
-  platform.events.post(MouseEvent{mouse_type::kLeftUp, at, 0, 0});
-  platform.events.post(MouseEvent{mouse_type::kRightUp, at, 1, 0});
-  platform.events.post(MouseEvent{mouse_type::kOtherUp, at, 2, 0});
+  for (Button button : {Button::Left, Button::Right, Button::Middle}) {
+    platform.events.post(MouseEvent{MouseAction::Up, at, button, 0});
+  }
   state.heldButtons.clear();
+}
+
+void letGoOfEverything(DeskState& state, Platform& platform) {
+  release(state, platform);
+  platform.events.restoreKeyboard();
 }
 
 }  // namespace zandrel

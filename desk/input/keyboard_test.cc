@@ -30,10 +30,23 @@ struct KeyboardTest : testing::Test {
   DeskState state;
 };
 
-TEST_F(KeyboardTest, TheTableHasEveryNameOnce) {
+TEST_F(KeyboardTest, TheTableHasEveryNameOnceAndEveryCodeAKey) {
   EXPECT_EQ(keyCodes().size(), 95u);
-  for (const auto& [name, code] : keyCodes()) EXPECT_EQ(name, lowercased(name));
-  EXPECT_THAT(modifierCodes(), ElementsAre(54, 55, 56, 58, 59, 60, 61, 62, 63));
+  std::set<Key> named;
+  for (const auto& [name, code] : keyCodes()) {
+    EXPECT_EQ(name, lowercased(name));
+    ASSERT_TRUE(keyForCode(code)) << name;
+    named.insert(*keyForCode(code));
+  }
+  // The right-hand modifiers have codes but no names; Caps Lock is not a modifier.
+  for (uint16_t code : {54, 60, 61, 62}) named.insert(keyForCode(code).value());
+  EXPECT_EQ(named.size(), kKeyCount);
+  EXPECT_EQ(keyForCode(10), std::nullopt);
+  std::vector<uint16_t> modifiers;
+  for (uint16_t code = 0; code < 128; ++code) {
+    if (keyForCode(code) && isModifier(*keyForCode(code))) modifiers.push_back(code);
+  }
+  EXPECT_THAT(modifiers, ElementsAre(54, 55, 56, 58, 59, 60, 61, 62, 63));
 }
 
 TEST_F(KeyboardTest, KeyNamesAreTrimmedAndLowerCased) {
@@ -55,11 +68,12 @@ TEST_F(KeyboardTest, KeyNamesAreTrimmedAndLowerCased) {
   }
 }
 
-TEST_F(KeyboardTest, FlagsOfModifiers) {
-  EXPECT_EQ(flagsFor({55, 56}), 0x120000u);
-  EXPECT_EQ(flagsFor({54, 60, 61, 62}), 0x1e0000u);
-  EXPECT_EQ(flagsFor({63}), 0x800000u);
-  EXPECT_EQ(flagsFor({57, 0, 36}), 0u);
+TEST_F(KeyboardTest, ModifiersOfKeys) {
+  EXPECT_EQ(modifiersOf({Key::Command, Key::Shift}), (Modifiers{Modifier::Command, Modifier::Shift}));
+  EXPECT_EQ(modifiersOf({Key::RightCommand, Key::RightShift, Key::RightOption, Key::RightControl}),
+            (Modifiers{Modifier::Command, Modifier::Shift, Modifier::Option, Modifier::Control}));
+  EXPECT_EQ(modifiersOf({Key::Function}), Modifiers{Modifier::Function});
+  EXPECT_EQ(modifiersOf({Key::CapsLock, Key::A, Key::Enter}), Modifiers{});
 }
 
 TEST_F(KeyboardTest, PressOrdersAndFlags) {
@@ -69,16 +83,14 @@ TEST_F(KeyboardTest, PressOrdersAndFlags) {
   };
   Case cases[] = {
       {{"cmd", "shift", "4"},
-       {"0 key-down 55 flags 0", "0 key-down 56 flags 0", "0 key-down 21 flags 0x120000", "8 key-up 21 flags 0x120000",
-        "8 key-up 56 flags 0", "8 key-up 55 flags 0"}},
-      {{"cmd"}, {"0 key-down 55 flags 0", "0 key-up 55 flags 0"}},
-      {{"x", "y"}, {"0 key-down 7 flags 0", "8 key-up 7 flags 0", "8 key-down 16 flags 0", "16 key-up 16 flags 0"}},
-      {{"c", "CMD"}, {"0 key-down 55 flags 0", "0 key-down 8 flags 0x100000", "8 key-up 8 flags 0x100000",
-                      "8 key-up 55 flags 0"}},
-      {{"capslock"}, {"0 key-down 57 flags 0", "8 key-up 57 flags 0"}},
-      {{"fn", "f1"}, {"0 key-down 63 flags 0", "0 key-down 122 flags 0x800000", "8 key-up 122 flags 0x800000",
-                      "8 key-up 63 flags 0"}},
-      {{"a", "a"}, {"0 key-down 0 flags 0", "8 key-up 0 flags 0", "8 key-down 0 flags 0", "16 key-up 0 flags 0"}},
+       {"0 key-down cmd", "0 key-down shift", "0 key-down 4 with cmd+shift", "8 key-up 4 with cmd+shift",
+        "8 key-up shift", "8 key-up cmd"}},
+      {{"cmd"}, {"0 key-down cmd", "0 key-up cmd"}},
+      {{"x", "y"}, {"0 key-down x", "8 key-up x", "8 key-down y", "16 key-up y"}},
+      {{"c", "CMD"}, {"0 key-down cmd", "0 key-down c with cmd", "8 key-up c with cmd", "8 key-up cmd"}},
+      {{"capslock"}, {"0 key-down capslock", "8 key-up capslock"}},
+      {{"fn", "f1"}, {"0 key-down fn", "0 key-down f1 with fn", "8 key-up f1 with fn", "8 key-up fn"}},
+      {{"a", "a"}, {"0 key-down a", "8 key-up a", "8 key-down a", "16 key-up a"}},
       {{}, {}},
   };
   for (const Case& c : cases) {
@@ -100,10 +112,10 @@ TEST_F(KeyboardTest, AnUnknownNamePressesNothing) {
 TEST_F(KeyboardTest, AFailedKeyLeavesTheModifiersHeldUntilRelease) {
   desktop.events.refuseWhen([](const InputEvent& e) {
     const auto* k = std::get_if<KeyEvent>(&e);
-    return k && k->code == 8 && !k->down;
+    return k && k->key == Key::C && !k->down;
   });
   EXPECT_EQ(failure({"ctrl", "alt", "c"}), "Could not create a key event");
-  EXPECT_THAT(state.heldKeys, ElementsAre(58, 59));
+  EXPECT_THAT(state.heldKeys, ElementsAre(Key::Option, Key::Control));
   state.heldButtons.insert("Right");
   release(state, desktop.platform());
   EXPECT_TRUE(state.heldKeys.empty());
@@ -113,19 +125,26 @@ TEST_F(KeyboardTest, AFailedKeyLeavesTheModifiersHeldUntilRelease) {
 TEST_F(KeyboardTest, ReleaseLetsGoOfEverythingAtThePointer) {
   desktop.events.setPointer({12, 34});
   release(state, desktop.platform());
-  EXPECT_EQ(events(), (Lines{"0 key-up 55 flags 0", "0 key-up 56 flags 0", "0 key-up 58 flags 0", "0 key-up 59 flags 0",
-                             "0 key-up 54 flags 0", "0 key-up 60 flags 0", "0 key-up 61 flags 0", "0 key-up 62 flags 0",
-                             "0 key-up 63 flags 0", "0 left-up b0 12,34", "0 right-up b1 12,34",
-                             "0 other-up b2 12,34"}));
+  EXPECT_EQ(events(), (Lines{"0 key-up cmd", "0 key-up shift", "0 key-up option", "0 key-up ctrl", "0 key-up right-cmd",
+                             "0 key-up right-shift", "0 key-up right-option", "0 key-up right-ctrl", "0 key-up fn",
+                             "0 left-up 12,34", "0 right-up 12,34", "0 other-up 12,34"}));
   EXPECT_TRUE(desktop.clock.sleeps().empty());
 }
 
 TEST_F(KeyboardTest, ReleaseNeverFails) {
   desktop.events.refuseWhen([](const InputEvent&) { return true; });
   desktop.events.hidePointer();
-  state.heldKeys = {55, 63};
+  state.heldKeys = {Key::Command, Key::Function};
   EXPECT_EQ(dispatch(state, desktop.platform(), "release", Json::object()), (Json{{"ok", true}}));
   EXPECT_TRUE(state.heldKeys.empty());
+}
+
+TEST_F(KeyboardTest, LettingGoOfEverythingAlsoGivesTheKeyboardBack) {
+  state.heldKeys = {Key::Shift};
+  letGoOfEverything(state, desktop.platform());
+  EXPECT_EQ(events().size(), 12u);
+  EXPECT_TRUE(state.heldKeys.empty());
+  EXPECT_EQ(desktop.events.keyboardRestores(), 1);
 }
 
 }  // namespace

@@ -36,16 +36,15 @@ struct MouseTest : testing::Test {
 };
 
 TEST_F(MouseTest, ButtonNamesAreExactAndAnythingElseIsLeft) {
-  ButtonTypes left{0, 1, 2, 6};
-  EXPECT_EQ(buttonTypes("right"), (ButtonTypes{1, 3, 4, 7}));
-  EXPECT_EQ(buttonTypes("middle"), (ButtonTypes{2, 25, 26, 27}));
-  for (const char* name : {"left", "RIGHT", "Right", "", "Middle"}) EXPECT_EQ(buttonTypes(name), left) << name;
+  EXPECT_EQ(buttonNamed("right"), Button::Right);
+  EXPECT_EQ(buttonNamed("middle"), Button::Middle);
+  for (const char* name : {"left", "RIGHT", "Right", "", "Middle"}) EXPECT_EQ(buttonNamed(name), Button::Left) << name;
 }
 
 TEST_F(MouseTest, DoubleClickAtAPlaceWithItsTimes) {
   EXPECT_EQ(run("double_click", {{"x", 100}, {"y", 50}, {"button", "right"}, {"clicks", 5}}), done());
-  EXPECT_EQ(events(), (Lines{"0 move b0 100,50", "30 left-down b0 100,50", "58 left-up b0 100,50",
-                             "138 left-down b0 100,50 click 2", "166 left-up b0 100,50 click 2"}));
+  EXPECT_EQ(events(), (Lines{"0 move 100,50", "30 left-down 100,50", "58 left-up 100,50",
+                             "138 left-down 100,50 click 2", "166 left-up 100,50 click 2"}));
   EXPECT_EQ(desktop.clock.nowMs(), 246);
   EXPECT_TRUE(state.heldButtons.empty());
 }
@@ -56,14 +55,14 @@ TEST_F(MouseTest, ClickCountsAndClickStates) {
     Lines expected;
   };
   Case cases[] = {
-      {{{"clicks", 0}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
-      {{{"clicks", "1"}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
+      {{{"clicks", 0}}, {"0 left-down 7,9", "28 left-up 7,9"}},
+      {{{"clicks", "1"}}, {"0 left-down 7,9", "28 left-up 7,9"}},
       {{{"clicks", 3}, {"button", "middle"}},
-       {"0 other-down b2 7,9", "28 other-up b2 7,9", "108 other-down b2 7,9 click 2", "136 other-up b2 7,9 click 2",
-        "216 other-down b2 7,9 click 3", "244 other-up b2 7,9 click 3"}},
+       {"0 other-down 7,9", "28 other-up 7,9", "108 other-down 7,9 click 2", "136 other-up 7,9 click 2",
+        "216 other-down 7,9 click 3", "244 other-up 7,9 click 3"}},
       // Only one of the coordinates: the click happens where the pointer is, with no move.
-      {{{"x", 300}}, {"0 left-down b0 7,9", "28 left-up b0 7,9"}},
-      {{{"button", "RIGHT"}, {"x", 10}, {"y", 20}}, {"0 move b0 10,20", "30 left-down b0 10,20", "58 left-up b0 10,20"}},
+      {{{"x", 300}}, {"0 left-down 7,9", "28 left-up 7,9"}},
+      {{{"button", "RIGHT"}, {"x", 10}, {"y", 20}}, {"0 move 10,20", "30 left-down 10,20", "58 left-up 10,20"}},
   };
   for (const Case& c : cases) {
     sim::SimDesktop scene;
@@ -77,7 +76,7 @@ TEST_F(MouseTest, ClickCountsAndClickStates) {
 
 TEST_F(MouseTest, RightClickIgnoresTheButtonArgument) {
   run("right_click", {{"button", "left"}, {"clicks", 3}});
-  EXPECT_EQ(events(), (Lines{"0 right-down b1 7,9", "28 right-up b1 7,9"}));
+  EXPECT_EQ(events(), (Lines{"0 right-down 7,9", "28 right-up 7,9"}));
 }
 
 TEST_F(MouseTest, BadArgumentsFailBeforeAnyEvent) {
@@ -92,7 +91,7 @@ TEST_F(MouseTest, BadArgumentsFailBeforeAnyEvent) {
 
 TEST_F(MouseTest, MoveTakesNumericStringsAndDoesNotPause) {
   run("move", {{"x", "100"}, {"y", 50}});
-  EXPECT_EQ(events(), Lines{"0 move b0 100,50"});
+  EXPECT_EQ(events(), Lines{"0 move 100,50"});
   EXPECT_EQ(desktop.clock.nowMs(), 0);
   EXPECT_EQ(run("cursor_position", Json::object()), (Json{{"x", 100}, {"y", 50}}));
 }
@@ -109,22 +108,23 @@ TEST_F(MouseTest, CursorPositionBeforeAnyScreenshotUsesTheDefaultMapping) {
 
 TEST_F(MouseTest, AFailedReleaseLeavesTheButtonHeld) {
   desktop.events.refuseWhen([](const InputEvent& e) {
-    return std::holds_alternative<MouseEvent>(e) && std::get<MouseEvent>(e).type == mouse_type::kRightUp;
+    const auto* m = std::get_if<MouseEvent>(&e);
+    return m && m->action == MouseAction::Up && m->button == Button::Right;
   });
   EXPECT_EQ(failure("click", {{"button", "right"}}), "Could not create a mouse event");
   EXPECT_THAT(state.heldButtons, ElementsAre("right"));
-  EXPECT_EQ(events(), Lines{"0 right-down b1 7,9"});
+  EXPECT_EQ(events(), Lines{"0 right-down 7,9"});
 }
 
 TEST_F(MouseTest, DragStepsEvenlyWithItsPauses) {
   run("drag", {{"x", 0}, {"y", 0}, {"toX", 100}, {"x2", 999}, {"y2", 40}});
-  Lines expected{"0 move b0 0,0", "40 left-down b0 0,0"};
+  Lines expected{"0 move 0,0", "40 left-down 0,0"};
   for (int i = 1; i <= 20; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "%d left-drag b0 %g,%g", 40 + 15 * (i - 1), 5.0 * i, 2.0 * i);
+    std::snprintf(line, sizeof line, "%d left-drag %g,%g", 40 + 15 * (i - 1), 5.0 * i, 2.0 * i);
     expected.push_back(line);
   }
-  expected.push_back("390 left-up b0 100,40");
+  expected.push_back("390 left-up 100,40");
   EXPECT_EQ(events(), expected);
   EXPECT_EQ(desktop.clock.nowMs(), 490);
   EXPECT_TRUE(state.heldButtons.empty());
@@ -134,11 +134,11 @@ TEST_F(MouseTest, AFailedDragStepStillLetsGoAtTheEnd) {
   int drags = 0;
   desktop.events.refuseWhen([&](const InputEvent& e) {
     const auto* m = std::get_if<MouseEvent>(&e);
-    return m && m->type == mouse_type::kLeftDragged && ++drags == 3;
+    return m && m->action == MouseAction::Drag && ++drags == 3;
   });
   EXPECT_EQ(failure("drag", {{"x", 0}, {"y", 0}, {"x2", 100}, {"y2", 40}}), "Could not create a mouse event");
-  EXPECT_EQ(events(), (Lines{"0 move b0 0,0", "40 left-down b0 0,0", "40 left-drag b0 5,2", "55 left-drag b0 10,4",
-                             "70 left-up b0 100,40"}));
+  EXPECT_EQ(events(), (Lines{"0 move 0,0", "40 left-down 0,0", "40 left-drag 5,2", "55 left-drag 10,4",
+                             "70 left-up 100,40"}));
   EXPECT_TRUE(state.heldButtons.empty());
 }
 
@@ -179,15 +179,15 @@ TEST_F(MouseTest, ScrollWithoutAPlaceGoesToTheFrontWindowsCentre) {
   desktop.apps.openWindow(42, "Book", {100, 100, 400, 301});
   desktop.apps.setFront(42);
   run("scroll", {{"x", 5}, {"dy", 1}});
-  EXPECT_EQ(events(), (Lines{"0 move b0 300,250.5", "30 scroll -1,0"}));
+  EXPECT_EQ(events(), (Lines{"0 move 300,250.5", "30 scroll -1,0"}));
 }
 
 TEST_F(MouseTest, ScrollAtAPlaceMovesFirstAndReadsAmountsAfterTheMove) {
   run("scroll", {{"x", 10}, {"y", 20}, {"dy", -1}});
-  EXPECT_EQ(events(), (Lines{"0 move b0 10,20", "30 scroll 1,0"}));
+  EXPECT_EQ(events(), (Lines{"0 move 10,20", "30 scroll 1,0"}));
   desktop.events.clearLog();
   EXPECT_EQ(failure("scroll", {{"x", 10}, {"y", 20}, {"dy", "much"}}), "Missing \"dy\"");
-  EXPECT_EQ(events(), Lines{"30 move b0 10,20"});
+  EXPECT_EQ(events(), Lines{"30 move 10,20"});
   desktop.events.refuseWhen([](const InputEvent& e) { return std::holds_alternative<ScrollEvent>(e); });
   EXPECT_EQ(failure("scroll", {}), "Could not create a scroll event");
 }

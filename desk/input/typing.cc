@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "desk/base/sleep.h"
-#include "desk/base/args.h"
 #include "desk/base/target_error.h"
 #include "desk/base/text.h"
 #include "desk/windows/focus.h"
@@ -62,7 +61,7 @@ std::string stoppedAfter(size_t sent, size_t total) {
 // One character as a key-down and key-up pair that carry its text.
 void typeCharacter(Platform& platform, const std::string& character) {
   for (bool down : {true, false}) {
-    if (!platform.events.post(KeyEvent{0, down, 0, character})) throw TargetError("Could not create a key event");
+    if (!platform.events.post(TextEvent{character, down})) throw TargetError("Could not create a key event");
     sleepMs(platform, 4);
   }
 }
@@ -111,17 +110,10 @@ void typeText(DeskState& state, Platform& platform, const std::string& text, int
   }
 }
 
-void guardFocus(Platform& platform, const Json& args) {
-  if (!has(args, "guardPid")) return;
-  int64_t guardPid = 0;
-  try {
-    guardPid = whole(args, "guardPid", std::nullopt, {0, 2147483647});
-  } catch (const TargetError&) {
-    return;
-  }
+void guardFocus(Platform& platform, std::optional<int32_t> guardPid) {
   // Pid 0 names no process; it must not read as "the host is in front" when nothing is.
-  if (guardPid == 0) return;
-  if (frontPid(platform) == guardPid) {
+  if (!guardPid || *guardPid == 0) return;
+  if (frontPid(platform) == *guardPid) {
     throw TargetError(
         "Not typing: Zandrel Desktop's own window is in front. Use type_into (it focuses the right app) or "
         "focus_window first.");

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "desk/base/json.h"
 #include "desk/base/state.h"
 #include "platform/platform.h"
 
@@ -25,9 +25,8 @@ std::string frontLabel(Platform& platform);
 void typeText(DeskState& state, Platform& platform, const std::string& text, int32_t expectedPid,
               const Element& expectedControl);
 
-// Refuses (TargetError) while the application whose pid the host passed as "guardPid" is in front,
-// so that nothing is typed into the host's own conversation. A missing or unreadable "guardPid"
-// disables the guard.
-void guardFocus(Platform& platform, const Json& args);
+// Refuses (TargetError) while the application with the host's pid is in front, so that nothing is
+// typed into the host's own conversation. No pid (or 0) disables the guard.
+void guardFocus(Platform& platform, std::optional<int32_t> guardPid);
 
 }  // namespace zandrel

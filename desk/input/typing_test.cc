@@ -71,8 +71,8 @@ TEST_F(TypingTest, EachCharacterIsAKeyPairWithItsPauses) {
 TEST_F(TypingTest, CarriageReturnLineFeedIsOneEnterKey) {
   typeText(state, platform(), "a\r\nb\nc\r", kMail, nullptr);
   EXPECT_EQ(desktop.events.transcript(),
-            (Lines{"0 text-down \"a\"", "4 text-up \"a\"", "8 key-down 36 flags 0", "16 key-up 36 flags 0",
-                   "56 text-down \"b\"", "60 text-up \"b\"", "64 key-down 36 flags 0", "72 key-up 36 flags 0",
+            (Lines{"0 text-down \"a\"", "4 text-up \"a\"", "8 key-down enter", "16 key-up enter",
+                   "56 text-down \"b\"", "60 text-up \"b\"", "64 key-down enter", "72 key-up enter",
                    "112 text-down \"c\"", "116 text-up \"c\"", "120 text-down \"\r\"", "124 text-up \"\r\""}));
   EXPECT_EQ(valueOf(message), "a\nb\nc\r");
 }
@@ -147,8 +147,8 @@ TEST_F(TypingTest, WithoutAFocusedControlOnlyTheFrontAppIsWatched) {
 
 TEST_F(TypingTest, AKeyEventThatCannotBeMadeStopsTyping) {
   desktop.events.refuseWhen([](const InputEvent& e) {
-    const auto* key = std::get_if<KeyEvent>(&e);
-    return key && key->text == "c";
+    const auto* typed = std::get_if<TextEvent>(&e);
+    return typed && typed->text == "c";
   });
   EXPECT_EQ(typeFailure("abcd", kMail), "Could not create a key event");
   EXPECT_EQ(desktop.events.typedText(), "ab");
@@ -176,15 +176,11 @@ TEST_F(TypingTest, GuardPid) {
   for (const Case& c : {Case{kHost, true}, Case{std::to_string(kHost), true}, Case{300.4, true}, Case{kMail, false},
                         Case{-5, false}, Case{"abc", false}, Case{2147483648.0, false}, Case{nullptr, false},
                         Case{0, false}}) {
-    std::string outcome = "(no error)";
-    try {
-      guardFocus(platform(), {{"guardPid", c.guardPid}});
-    } catch (const TargetError& error) {
-      outcome = error.message();
-    }
-    EXPECT_EQ(outcome, c.refuses ? refusal : "(no error)") << c.guardPid;
+    EXPECT_EQ(toolFailure("press_key", {{"guardPid", c.guardPid}, {"key", "a"}}), c.refuses ? refusal : "(no error)")
+        << c.guardPid;
   }
   // The guard runs before the tools read their own arguments.
+  desktop.events.clearLog();
   EXPECT_EQ(toolFailure("type_text", {{"guardPid", kHost}}), refusal);
   EXPECT_EQ(toolFailure("press_key", {{"guardPid", kHost}}), refusal);
   EXPECT_EQ(toolFailure("hotkey", {{"guardPid", kHost}, {"keys", "cmd+v"}}), refusal);
@@ -203,7 +199,7 @@ TEST_F(TypingTest, KeyToolsTakeNamesAsSent) {
   desktop.events.clearLog();
   dispatch(state, platform(), "hotkey", {{"keys", {"cmd", "c"}}});
   EXPECT_EQ(desktop.events.transcript().size(), asString.size());
-  EXPECT_EQ(desktop.events.log().front().event, (InputEvent{KeyEvent{55, true, 0, ""}}));
+  EXPECT_EQ(desktop.events.log().front().event, (InputEvent{KeyEvent{Key::Command, true, {}}}));
   EXPECT_EQ(toolFailure("press_key", {{"key", "cmd+c"}}), "Unknown key \"cmd+c\"");
   EXPECT_EQ(toolFailure("press_key", Json::object()), "Missing \"key\"");
   EXPECT_EQ(toolFailure("hotkey", Json::object()), "Missing \"keys\"");

@@ -26,6 +26,7 @@ public:
 
   std::optional<Point> pointer() override;
   bool post(const InputEvent& event) override;
+  void restoreKeyboard() override;
 
 private:
   xcb_connection_t* connection();
@@ -33,15 +34,18 @@ private:
   bool postMouse(xcb_connection_t* c, const MouseEvent& event);
   bool postScroll(xcb_connection_t* c, const ScrollEvent& event);
   bool postKey(xcb_connection_t* c, const KeyEvent& event);
-  bool postText(xcb_connection_t* c, const KeyEvent& event);
+  bool postText(xcb_connection_t* c, const TextEvent& event);
   // The modifier and keyboard-group state of the core keyboard; nothing when it cannot be read.
   std::optional<uint16_t> keyboardState(xcb_connection_t* c);
+  // The state for a typed character: asked for after the previous one when that is recent, else now.
+  std::optional<uint16_t> stateForText(xcb_connection_t* c);
+  void askState(xcb_connection_t* c);
+  void forgetAskedState(xcb_connection_t* c);
   // Presses one code point; `last` stays down until the character's key-up. False when no key can
   // type it.
   bool pressCodePoint(xcb_connection_t* c, char32_t codePoint, uint16_t state, bool last);
   void releaseText(xcb_connection_t* c);
   std::set<uint8_t> busyKeycodes() const;
-  void restoreWhenIdle(xcb_connection_t* c, const InputEvent& event);
 
   X11Connection& x_;
   Clock& clock_;
@@ -49,12 +53,13 @@ private:
   uint64_t seenGeneration_ = 0;  // The connection the keymap and held keys belong to.
   bool haveXTest_ = false;
   // The keycode each named key went down with, so that its key-up lifts the same key.
-  std::map<uint16_t, uint8_t> namedDown_;
+  std::map<Key, uint8_t> namedDown_;
   // The key (and the Shift pressed with it) of the typed character whose key-up is still to come;
   // 0 when none.
   uint8_t textDown_ = 0;
   uint8_t textShift_ = 0;
-  int64_t lastLendMs_ = 0;
+  std::optional<xcb_query_pointer_cookie_t> askedState_;
+  int64_t askedAtMs_ = 0;
 };
 
 }  // namespace zandrel::linux_x11

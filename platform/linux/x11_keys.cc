@@ -4,38 +4,27 @@
 
 #include <unicode/utf8.h>
 
-#include <unordered_map>
+#include <iterator>
 
 namespace zandrel::linux_x11 {
 
-Keysym keysymForCode(uint16_t code) {
-  static const std::unordered_map<uint16_t, Keysym> table = {
-      // Letters: a s d f h g z x c v b q w e r y t o u i p l j k n m.
-      {0, XK_a}, {1, XK_s}, {2, XK_d}, {3, XK_f}, {4, XK_h}, {5, XK_g}, {6, XK_z}, {7, XK_x}, {8, XK_c},
-      {9, XK_v}, {11, XK_b}, {12, XK_q}, {13, XK_w}, {14, XK_e}, {15, XK_r}, {16, XK_y}, {17, XK_t},
-      {31, XK_o}, {32, XK_u}, {34, XK_i}, {35, XK_p}, {37, XK_l}, {38, XK_j}, {40, XK_k}, {45, XK_n},
-      {46, XK_m},
-      // Digits.
-      {18, XK_1}, {19, XK_2}, {20, XK_3}, {21, XK_4}, {22, XK_6}, {23, XK_5}, {25, XK_9}, {26, XK_7},
-      {28, XK_8}, {29, XK_0},
-      // Punctuation.
-      {24, XK_equal}, {27, XK_minus}, {30, XK_bracketright}, {33, XK_bracketleft}, {39, XK_apostrophe},
-      {41, XK_semicolon}, {42, XK_backslash}, {43, XK_comma}, {44, XK_slash}, {47, XK_period}, {50, XK_grave},
-      // Editing; 117 is the forward delete, 114 (the Mac help key position) is Insert, 105 Print.
-      {36, XK_Return}, {48, XK_Tab}, {49, XK_space}, {51, XK_BackSpace}, {117, XK_Delete}, {53, XK_Escape},
-      {114, XK_Insert}, {105, XK_Print},
-      // Modifiers, left then right hand. Command is Control on this desktop.
-      {55, XK_Control_L}, {56, XK_Shift_L}, {57, XK_Caps_Lock}, {58, XK_Alt_L}, {59, XK_Control_L},
-      {54, XK_Control_R}, {60, XK_Shift_R}, {61, XK_Alt_R}, {62, XK_Control_R},
-      // Function keys.
-      {122, XK_F1}, {120, XK_F2}, {99, XK_F3}, {118, XK_F4}, {96, XK_F5}, {97, XK_F6}, {98, XK_F7},
-      {100, XK_F8}, {101, XK_F9}, {109, XK_F10}, {103, XK_F11}, {111, XK_F12},
-      // Navigation.
-      {115, XK_Home}, {116, XK_Prior}, {119, XK_End}, {121, XK_Next}, {123, XK_Left}, {124, XK_Right},
-      {125, XK_Down}, {126, XK_Up},
+Keysym keysymForKey(Key key) {
+  // In the order of the rows of Key.
+  static constexpr Keysym table[] = {
+      XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j, XK_k, XK_l, XK_m, XK_n, XK_o, XK_p, XK_q, XK_r,
+      XK_s, XK_t, XK_u, XK_v, XK_w, XK_x, XK_y, XK_z,
+      XK_0, XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9,
+      XK_equal, XK_minus, XK_bracketright, XK_bracketleft, XK_apostrophe, XK_semicolon, XK_backslash, XK_comma,
+      XK_slash, XK_period, XK_grave,
+      XK_Return, XK_Tab, XK_space, XK_BackSpace, XK_Delete, XK_Escape, XK_Insert, XK_Print,
+      // Command is Control on this desktop; fn never reaches the X server.
+      XK_Control_L, XK_Shift_L, XK_Caps_Lock, XK_Alt_L, XK_Control_L, 0, XK_Control_R, XK_Shift_R, XK_Alt_R,
+      XK_Control_R,
+      XK_F1, XK_F2, XK_F3, XK_F4, XK_F5, XK_F6, XK_F7, XK_F8, XK_F9, XK_F10, XK_F11, XK_F12,
+      XK_Home, XK_Prior, XK_End, XK_Next, XK_Left, XK_Right, XK_Down, XK_Up,
   };
-  auto it = table.find(code);
-  return it != table.end() ? it->second : 0;
+  static_assert(std::size(table) == kKeyCount);
+  return table[static_cast<size_t>(key)];
 }
 
 Keysym keysymForCodePoint(char32_t codePoint) {

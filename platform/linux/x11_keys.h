@@ -4,14 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace zandrel::linux_x11 {
 
 using Keysym = uint32_t;
 
-// The X keysym pressed for a virtual key code of the key-name table; 0 when the code has no X key
-// (fn). Code 55, the command key, presses Control_L: the shortcuts bots send (cmd+c, cmd+a) are
-// Control shortcuts here.
-Keysym keysymForCode(uint16_t code);
+// The X keysym a key presses; 0 for a key X does not have (fn). The command key presses Control_L:
+// the shortcuts bots send (cmd+c, cmd+a) are Control shortcuts here.
+Keysym keysymForKey(Key key);
 
 // The keysym that types one Unicode code point whatever the keyboard layout. Tab, line feed and
 // carriage return are the Tab and Return keys.

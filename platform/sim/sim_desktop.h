@@ -34,7 +34,7 @@ public:
   SimApps apps{clock, windows};
   SimAccessibility accessibility{clock, apps, windows};
   SimEvents events{clock};
-  SimKeyboard keyboard{events, apps, accessibility};
+  SimKeyboard keyboard{events, apps, accessibility, windows};
   SimCapture capture{displays, windows};
   SimProcesses processes{clock};
   SimFiles files;

@@ -93,5 +93,33 @@ TEST_F(SimDesktopTest, HiddenAndMinimisedWindowsAreOffTheListAndActivationNeedsA
   EXPECT_EQ(desktop.apps.frontmostPid(), 10);
 }
 
+TEST_F(SimDesktopTest, AClickRaisesAndFocusesTheWindowUnderIt) {
+  desktop.apps.add(20, "Notes");
+  desktop.apps.openWindow(20, "Draft", {400, 300, 600, 400});
+  desktop.apps.setFront(20);
+  uint32_t inbox = *desktop.windows.entries.back().number;
+  // Inside the inbox only: the press raises it; a move alone or a press on bare desktop changes nothing.
+  desktop.events.post(MouseEvent{MouseAction::Move, {100, 100}});
+  EXPECT_EQ(desktop.apps.frontmostPid(), 20);
+  desktop.events.post(MouseEvent{MouseAction::Down, {100, 100}});
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+  EXPECT_EQ(desktop.windows.entries.front().number, inbox);
+  desktop.events.post(MouseEvent{MouseAction::Down, {1200, 900}});
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+  // The overlap belongs to the window in front.
+  desktop.events.post(MouseEvent{MouseAction::Down, {500, 400}});
+  EXPECT_EQ(desktop.apps.frontmostPid(), 10);
+  desktop.events.post(MouseEvent{MouseAction::Down, {900, 650}});
+  EXPECT_EQ(desktop.apps.frontmostPid(), 20);
+}
+
+TEST_F(SimDesktopTest, ATypedCharactersKeyUpIsNeverRefused) {
+  desktop.events.refuseWhen([](const InputEvent&) { return true; });
+  EXPECT_FALSE(desktop.events.post(TextEvent{"a", true}));
+  EXPECT_FALSE(desktop.events.post(KeyEvent{Key::A, false, {}}));
+  EXPECT_TRUE(desktop.events.post(TextEvent{"a", false}));
+  EXPECT_EQ(desktop.events.transcript(), std::vector<std::string>{"0 text-up \"a\""});
+}
+
 }  // namespace
 }  // namespace zandrel::sim

@@ -1,33 +1,48 @@
 #include "platform/sim/sim_events.h"
 
 #include <cstdio>
-#include <map>
+#include <utility>
 
 namespace zandrel::sim {
 
 namespace {
 
-std::string typeName(int type) {
-  static const std::map<int, std::string> names = {
-      {mouse_type::kLeftDown, "left-down"},    {mouse_type::kLeftUp, "left-up"},
-      {mouse_type::kRightDown, "right-down"},  {mouse_type::kRightUp, "right-up"},
-      {mouse_type::kMoved, "move"},            {mouse_type::kLeftDragged, "left-drag"},
-      {mouse_type::kRightDragged, "right-drag"}, {mouse_type::kOtherDown, "other-down"},
-      {mouse_type::kOtherUp, "other-up"},      {mouse_type::kOtherDragged, "other-drag"}};
-  auto it = names.find(type);
-  return it != names.end() ? it->second : "mouse-" + std::to_string(type);
+std::string buttonName(Button button) {
+  switch (button) {
+    case Button::Right: return "right";
+    case Button::Middle: return "other";
+    case Button::Left: break;
+  }
+  return "left";
+}
+
+std::string actionName(const MouseEvent& mouse) {
+  switch (mouse.action) {
+    case MouseAction::Move: return "move";
+    case MouseAction::Down: return buttonName(mouse.button) + "-down";
+    case MouseAction::Up: return buttonName(mouse.button) + "-up";
+    case MouseAction::Drag: return buttonName(mouse.button) + "-drag";
+  }
+  return "mouse";
+}
+
+std::string modifierNames(Modifiers modifiers) {
+  static const std::pair<Modifier, const char*> names[] = {{Modifier::Command, "cmd"},
+                                                           {Modifier::Shift, "shift"},
+                                                           {Modifier::Option, "option"},
+                                                           {Modifier::Control, "ctrl"},
+                                                           {Modifier::Function, "fn"}};
+  std::string out;
+  for (const auto& [modifier, name] : names) {
+    if (modifiers.has(modifier)) out += std::string(out.empty() ? "" : "+") + name;
+  }
+  return out;
 }
 
 // Coordinates print as integers when whole, else with what fraction they have.
 std::string coordinate(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
-}
-
-std::string hex(uint64_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, value ? "0x%llx" : "%llu", static_cast<unsigned long long>(value));
   return buffer;
 }
 
@@ -39,7 +54,11 @@ std::optional<Point> SimEvents::pointer() {
 }
 
 bool SimEvents::post(const InputEvent& event) {
-  if (refuse_ && refuse_(event)) return false;
+  // The key-up of a typed character cannot be refused, as on a real desktop: it only lets go of what
+  // its key-down pressed.
+  const auto* text = std::get_if<TextEvent>(&event);
+  bool textUp = text && !text->down;
+  if (refuse_ && !textUp && refuse_(event)) return false;
   // Like the real event system, every mouse event carries the pointer to its place.
   if (const auto* mouse = std::get_if<MouseEvent>(&event)) pointer_ = mouse->at;
   log_.push_back({clock_.nowMs(), event});
@@ -56,30 +75,28 @@ std::vector<std::string> SimEvents::transcript() const {
 std::string SimEvents::typedText() const {
   std::string text;
   for (const PostedEvent& posted : log_) {
-    const auto* key = std::get_if<KeyEvent>(&posted.event);
-    if (key && key->down) text += key->text;
+    const auto* typed = std::get_if<TextEvent>(&posted.event);
+    if (typed && typed->down) text += typed->text;
   }
   return text;
 }
 
 std::string describe(const InputEvent& event) {
   if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
-    std::string line = typeName(mouse->type) + " b" + std::to_string(mouse->button) + " " + coordinate(mouse->at.x) +
-                       "," + coordinate(mouse->at.y);
+    std::string line = actionName(*mouse) + " " + coordinate(mouse->at.x) + "," + coordinate(mouse->at.y);
     if (mouse->clickState != 0) line += " click " + std::to_string(mouse->clickState);
     return line;
   }
   if (const auto* scroll = std::get_if<ScrollEvent>(&event)) {
     return "scroll " + std::to_string(scroll->vertical) + "," + std::to_string(scroll->horizontal);
   }
-  const auto& key = std::get<KeyEvent>(event);
-  std::string direction = key.down ? "down" : "up";
-  if (!key.text.empty()) {
-    std::string line = "text-" + direction + " \"" + key.text + "\"";
-    if (key.code != 0 || key.flags != 0) line += " code " + std::to_string(key.code) + " flags " + hex(key.flags);
-    return line;
+  if (const auto* text = std::get_if<TextEvent>(&event)) {
+    return std::string(text->down ? "text-down" : "text-up") + " \"" + text->text + "\"";
   }
-  return "key-" + direction + " " + std::to_string(key.code) + " flags " + hex(key.flags);
+  const auto& key = std::get<KeyEvent>(event);
+  std::string line = std::string(key.down ? "key-down " : "key-up ") + std::string(keyName(key.key));
+  if (!key.modifiers.empty()) line += " with " + modifierNames(key.modifiers);
+  return line;
 }
 
 }  // namespace zandrel::sim

@@ -2,14 +2,8 @@
 
 namespace zandrel::sim {
 
-namespace {
-
-constexpr uint16_t kEnterCode = 36;
-
-}  // namespace
-
-SimKeyboard::SimKeyboard(SimEvents& events, SimApps& apps, SimAccessibility& accessibility)
-    : apps_(apps), accessibility_(accessibility) {
+SimKeyboard::SimKeyboard(SimEvents& events, SimApps& apps, SimAccessibility& accessibility, SimWindows& windows)
+    : apps_(apps), accessibility_(accessibility), windows_(windows) {
   events.onPosted([this](const InputEvent& event) { received(event); });
 }
 
@@ -24,12 +18,15 @@ void SimKeyboard::stealFocusAfter(int n, NodePtr control) {
 }
 
 void SimKeyboard::received(const InputEvent& event) {
+  if (const auto* mouse = std::get_if<MouseEvent>(&event)) return clicked(*mouse);
+  const auto* text = std::get_if<TextEvent>(&event);
   const auto* key = std::get_if<KeyEvent>(&event);
-  bool enter = key && key->text.empty() && key->code == kEnterCode;
-  if (!key || (key->text.empty() && !enter)) return;
-  if (key->down) {
-    if (!key->text.empty()) {
-      accessibility_.typeIntoFocused(key->text);
+  bool enter = key && key->key == Key::Enter;
+  if (!text && !enter) return;
+  bool down = text ? text->down : key->down;
+  if (down) {
+    if (text) {
+      accessibility_.typeIntoFocused(text->text);
     } else if (SimApp* app = apps_.frontApp()) {
       NodePtr focused = app->focused.lock();
       if (focused && focused->role == "AXTextArea") accessibility_.typeIntoFocused("\n");
@@ -40,6 +37,15 @@ void SimKeyboard::received(const InputEvent& event) {
   for (auto& [n, theft] : thefts_) {
     if (n == characters_) theft();
   }
+}
+
+void SimKeyboard::clicked(const MouseEvent& event) {
+  if (event.action != MouseAction::Down) return;
+  WindowEntry* window = windows_.at(event.at);
+  if (!window || !window->ownerPid) return;
+  auto number = static_cast<uint32_t>(*window->number);
+  if (apps_.find(static_cast<int32_t>(*window->ownerPid))) apps_.setFront(static_cast<int32_t>(*window->ownerPid));
+  windows_.raise(number);
 }
 
 }  // namespace zandrel::sim

@@ -7,16 +7,19 @@
 #include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_events.h"
+#include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
 
 // Where the simulated keyboard's characters go: into the control that has the keyboard focus in the
-// front application (the enter key adds a line break to a text area), as on a real desktop. Focus
+// front application (the enter key adds a line break to a text area), as on a real desktop. A
+// button press raises the window under the pointer and brings its application to the front, as a
+// click-to-focus window manager does. Focus
 // thieves are scripted here: after the n-th typed character another application comes to the front
 // or another control takes the focus, as when the user clicks elsewhere while a bot types.
 class SimKeyboard {
 public:
-  SimKeyboard(SimEvents& events, SimApps& apps, SimAccessibility& accessibility);
+  SimKeyboard(SimEvents& events, SimApps& apps, SimAccessibility& accessibility, SimWindows& windows);
   SimKeyboard(const SimKeyboard&) = delete;
   SimKeyboard& operator=(const SimKeyboard&) = delete;
 
@@ -30,9 +33,11 @@ public:
 
 private:
   void received(const InputEvent& event);
+  void clicked(const MouseEvent& event);
 
   SimApps& apps_;
   SimAccessibility& accessibility_;
+  SimWindows& windows_;
   int characters_ = 0;
   std::vector<std::pair<int, std::function<void()>>> thefts_;
 };

@@ -80,4 +80,13 @@ void SimWindows::raiseApp(int32_t pid) {
                         [&](const WindowEntry& e) { return e.ownerPid && *e.ownerPid == pid; });
 }
 
+WindowEntry* SimWindows::at(Point point) {
+  for (WindowEntry& entry : entries) {
+    if (entry.layer.value_or(0) != 0 || entry.alpha.value_or(1) <= 0 || !entry.bounds || !entry.number) continue;
+    const Rect& r = *entry.bounds;
+    if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace zandrel::sim

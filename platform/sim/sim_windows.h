@@ -36,6 +36,8 @@ public:
   void restoreApp(int32_t pid);
   // Whether the process has a normal window that activation can bring forward.
   bool hasNormalWindow(int32_t pid) const;
+  // The frontmost visible normal window whose frame holds the point, as a click would hit it.
+  WindowEntry* at(Point point);
   // The server answers with no list at all.
   bool unavailable = false;
   // Front to back.
