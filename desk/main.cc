@@ -11,7 +11,6 @@
 #include "desk/base/state.h"
 #include "desk/permissions/permissions.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/tesseract_threads.h"
 
 int main(int argc, char** argv) {
   using namespace zandrel;
@@ -25,7 +24,6 @@ int main(int argc, char** argv) {
     jsonLine(out, probeLine(desktop.platform()));
     return 0;
   }
-  linux_x11::limitOpenMpThreads(argv);
   linux_x11::LinuxDesktop desktop;
   jsonLine(out, Json{{"ready", true}});
   return serve(state, desktop.platform(), 0, out);

@@ -7,7 +7,7 @@
 #include "platform/events.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
-#include "platform/recognizer.h"
+#include "platform/text_recognizer.h"
 #include "platform/windows.h"
 #include "platform/workspace.h"
 
@@ -24,7 +24,7 @@ struct Platform {
   Workspace& workspace;
   Events& events;
   Processes& processes;
-  Recognizer& recognizer;
+  TextRecognizer& recognizer;
   Permissions& permissions;
 };
 

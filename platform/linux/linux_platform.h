@@ -6,7 +6,7 @@
 #include "platform/linux/x11_capture.h"
 #include "platform/linux/linux_permissions.h"
 #include "platform/linux/linux_processes.h"
-#include "platform/linux/tesseract_recognizer.h"
+#include "platform/linux/tesseract_loader.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_input.h"
@@ -44,7 +44,7 @@ private:
   AtspiAccessibility accessibility_;
   X11Input input_;
   LinuxProcesses processes_;
-  TesseractRecognizer recognizer_;
+  LoadedTextRecognizer recognizer_;
   LinuxPermissions permissions_;
   Platform platform_;
 };

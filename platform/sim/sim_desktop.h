@@ -10,7 +10,7 @@
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_permissions.h"
 #include "platform/sim/sim_processes.h"
-#include "platform/sim/sim_recognizer.h"
+#include "platform/sim/sim_text_recognizer.h"
 #include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
@@ -36,7 +36,7 @@ public:
   SimKeyboard keyboard{events, apps, accessibility};
   SimCapture capture{displays, windows};
   SimProcesses processes{clock};
-  SimRecognizer recognizer;
+  SimTextRecognizer recognizer;
   SimPermissions permissions;
 
 private:

@@ -1,12 +1,13 @@
-#include "platform/sim/sim_recognizer.h"
+#include "platform/sim/sim_text_recognizer.h"
 
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
 namespace zandrel::sim {
 
-std::optional<Recognition> SimRecognizer::recognize(const std::string& path) {
+std::optional<Recognition> SimTextRecognizer::recognize(const std::string& path) {
   reads_.push_back(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -15,6 +16,11 @@ std::optional<Recognition> SimRecognizer::recognize(const std::string& path) {
   auto picture = pictures_.find(bytes);
   if (picture == pictures_.end()) return std::nullopt;
   if (failure_) throw std::runtime_error(*failure_);
+  const Recognition& seen = picture->second;
+  if (maxSide_ && std::max(seen.width, seen.height) > *maxSide_) {
+    throw PictureTooLarge("the picture is " + std::to_string(seen.width) + " by " + std::to_string(seen.height) +
+                          " pixels, more than " + std::to_string(*maxSide_) + " on a side");
+  }
   return picture->second;
 }
 
