@@ -178,8 +178,9 @@ BENCHMARK(BM_JsonReply)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteCopy(benchmark::State& state) {
   std::vector<uint8_t> bytes = *png(screen());
+  linux_x11::LinuxFiles files;
   for (auto _ : state) {
-    std::optional<std::string> path = writeOcrCopy(bytes, temporaryDirectory());
+    std::optional<std::string> path = writeOcrCopy(files, bytes);
     state.PauseTiming();
     if (path) unlink(path->c_str());
     state.ResumeTiming();

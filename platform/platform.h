@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/displays.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
 #include "platform/text_recognizer.h"
@@ -26,6 +27,7 @@ struct Platform {
   Processes& processes;
   TextRecognizer& recognizer;
   Permissions& permissions;
+  Files& files;
 };
 
 }  // namespace zandrel

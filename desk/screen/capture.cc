@@ -40,11 +40,11 @@ double fitScale(Rect region, double maxW, double maxH) {
   return std::fmin(std::fmin(maxW / region.width, maxH / region.height), 1.0);
 }
 
-std::optional<std::string> writeCopy(const PixelBuffer& picture) {
+std::optional<std::string> writeCopy(Files& files, const PixelBuffer& picture) {
   try {
     std::optional<std::vector<uint8_t>> bytes = png(picture);
     if (!bytes) return std::nullopt;
-    return writeOcrCopy(*bytes, temporaryDirectory());
+    return writeOcrCopy(files, *bytes);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -69,9 +69,11 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
   // The OCR copy is compressed and written while the delivered image is made; it is complete on
-  // disk before this returns or throws, so a copy made before a later failure stays.
+  // disk before this returns or throws, so a copy made before a later failure stays. Nothing else
+  // touches the files meanwhile.
   std::future<std::optional<std::string>> ocrFile =
-      std::async(std::launch::async | std::launch::deferred, writeCopy, std::cref(*picture));
+      std::async(std::launch::async | std::launch::deferred, writeCopy, std::ref(platform.files),
+                 std::cref(*picture));
   std::optional<PixelBuffer> small = scaled(*picture, output);
   double quality = request.what == "display" || request.what == "all" ? 0.72 : 0.85;
   std::optional<std::vector<uint8_t>> encoded = small ? jpeg(*small, quality) : std::nullopt;

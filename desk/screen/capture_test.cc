@@ -1,10 +1,8 @@
 #include "desk/screen/capture.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "desk/base/target_error.h"
 #include "desk/base/mapping.h"
@@ -60,7 +58,7 @@ TEST_F(CaptureTest, WorkedFiguresForAWholeDisplay) {
     EXPECT_EQ(result.size(), 10u) << result.dump().substr(0, 300);
     Decoded delivered = resultImage(result);
     EXPECT_EQ(std::pair(delivered.width, delivered.height), std::pair(c.imageW, c.imageH));
-    std::optional<Decoded> copy = decodePng(fileBytes(result["ocrFile"].get<std::string>()));
+    std::optional<Decoded> copy = decodePng(copyBytes(scene, result));
     ASSERT_TRUE(copy);
     EXPECT_EQ(std::pair(copy->width, copy->height),
               std::pair(static_cast<int>(c.w * c.density), static_cast<int>(c.h * c.density)));
@@ -100,7 +98,7 @@ TEST_F(CaptureTest, ThePicturesShowTheScreenScaledByAveraging) {
   uint32_t grey = delivered.at(355, 355);  // (500, 500) in points
   EXPECT_TRUE(near(grey, 0x808080, 24)) << std::hex << grey;
 
-  std::optional<Decoded> copy = decodePng(fileBytes(result["ocrFile"].get<std::string>()));
+  std::optional<Decoded> copy = decodePng(copyBytes(desktop, result));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->at(0, 0), 0xd02020u);
   EXPECT_EQ(copy->at(1919, 1079), 0x2040d0u);
@@ -159,20 +157,17 @@ TEST_F(CaptureTest, TheOcrCopyIsTheUsersAloneUnderAFreshName) {
   desktop.displays.add({0, 0, 640, 480});
   Json first = shot();
   Json second = shot();
-  std::filesystem::path path = first["ocrFile"].get<std::string>();
-  EXPECT_EQ(path.parent_path(), tmp);
-  EXPECT_TRUE(isOcrCopyName(path.filename().string())) << path;
+  std::string path = first["ocrFile"].get<std::string>();
+  ASSERT_TRUE(path.starts_with(tmp + "/"));
+  EXPECT_TRUE(isFreshCopyName(path.substr(tmp.size() + 1))) << path;
   EXPECT_NE(first["ocrFile"], second["ocrFile"]);
-  struct stat info {};
-  ASSERT_EQ(lstat(path.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(desktop.files.mode(path), 0600u);
   EXPECT_EQ(first["ocrScale"], 1.0);
 }
 
 TEST_F(CaptureTest, AnOcrCopyThatCannotBeWrittenIsNull) {
   desktop.displays.add({0, 0, 640, 480});
-  setenv("TMPDIR", (tmp + "/missing").c_str(), 1);
+  desktop.files.refuseCreations(true);
   Json result = shot();
   EXPECT_TRUE(result["ocrFile"].is_null());
   EXPECT_EQ(result["width"], 640);

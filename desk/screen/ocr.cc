@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <system_error>
 
 #include "desk/base/args.h"
 #include "desk/base/target_error.h"
@@ -10,26 +9,21 @@
 
 namespace zandrel {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr std::string_view kCapturePrefix = "zandrel-ocr-";
-constexpr std::string_view kCaptureSuffix = ".png";
 
 // Deletes the capture file when the tool is done with it, on every way out.
 class DeleteWhenDone {
 public:
-  explicit DeleteWhenDone(std::optional<fs::path> file) : file_(std::move(file)) {}
+  DeleteWhenDone(Files& files, std::optional<std::string> file) : files_(files), file_(std::move(file)) {}
   ~DeleteWhenDone() {
-    std::error_code ignored;
-    if (file_) fs::remove(*file_, ignored);
+    if (file_) files_.remove(*file_);
   }
   DeleteWhenDone(const DeleteWhenDone&) = delete;
   DeleteWhenDone& operator=(const DeleteWhenDone&) = delete;
 
 private:
-  std::optional<fs::path> file_;
+  Files& files_;
+  std::optional<std::string> file_;
 };
 
 struct Placement {
@@ -114,31 +108,17 @@ Json readText(const Recognition& picture, double scale) {
 
 }  // namespace
 
-std::optional<fs::path> captureFile(const std::string& path, const fs::path& temporaryDirectory) {
-  std::error_code error;
-  fs::path resolved = fs::canonical(path, error);
-  if (error) return std::nullopt;
-  fs::path directory = fs::canonical(temporaryDirectory, error);
-  if (error || resolved.parent_path() != directory) return std::nullopt;
-  std::string name = resolved.filename().string();
-  bool captureName = name.size() >= kCapturePrefix.size() + kCaptureSuffix.size() &&
-                     name.starts_with(kCapturePrefix) && name.ends_with(kCaptureSuffix);
-  if (!captureName || !fs::is_regular_file(resolved, error)) return std::nullopt;
-  return resolved;
-}
-
 Json ocr(DeskState&, Platform& platform, const Json& args) {
   std::string file = str(args, "file");
   double scale = num(args, "scale", 1.0);
 
-  // The same directory the captures are written to, so every copy a capture made is recognised here.
-  std::optional<fs::path> capture = captureFile(file, temporaryDirectory());
-  DeleteWhenDone deleteCapture(capture);
+  std::optional<std::string> capture = captureFile(platform.files, file);
+  DeleteWhenDone deleteCapture(platform.files, capture);
 
   // A capture is read through its resolved path, so that the file deleted is the file read.
   std::optional<Recognition> picture;
   try {
-    picture = platform.recognizer.recognize(capture ? capture->string() : file);
+    picture = platform.recognizer.recognize(capture ? *capture : file);
   } catch (const PictureTooLarge& tooLarge) {
     throw TargetError(std::string("OCR failed: ") + tooLarge.what() +
                       ". Zoom into a smaller area and read that capture instead.");

@@ -5,24 +5,26 @@
 #include <span>
 #include <string>
 
+#include "platform/files.h"
+
 namespace zandrel {
 
-// The full-resolution PNG that every capture leaves for text recognition, named
-// "zandrel-ocr-<UUID>.png" in the per-user temporary directory.
-
-// $TMPDIR, else $XDG_RUNTIME_DIR, else /tmp; a variable counts only when it holds an absolute path.
-// Never ends in "/" (except for the root itself).
-std::string temporaryDirectory();
+// The full-resolution PNG that every capture leaves for text recognition: named
+// "zandrel-ocr-<UUID>.png", directly in the user's temporary directory, readable by the user alone.
+// Its writer and the recogniser of its name live here together.
 
 // A fresh random UUID in its 36-character upper-case text form.
 std::string newUuid();
 
-// Creates path and writes bytes into it: only when nothing exists there yet (no existing file is
-// reused and no link followed), readable and writable by the user alone. False, with nothing left
-// behind, when any step fails.
-bool writeExclusive(const std::string& path, std::span<const uint8_t> bytes);
+// Writes the PNG under a fresh name and returns the file's path; nothing on failure, with nothing
+// left behind.
+std::optional<std::string> writeOcrCopy(Files& files, std::span<const uint8_t> png);
 
-// Writes the PNG under a fresh name in directory and returns the file's path; nothing on failure.
-std::optional<std::string> writeOcrCopy(std::span<const uint8_t> png, const std::string& directory);
+// Whether a file name has the form of a copy: the prefix, anything, the suffix.
+bool isOcrCopyName(const std::string& name);
+
+// The resolved path of path when it is a copy a capture left: a regular file with a copy's name,
+// directly in the temporary directory once links and ".." are resolved. Nothing otherwise.
+std::optional<std::string> captureFile(Files& files, const std::string& path);
 
 }  // namespace zandrel

@@ -1,11 +1,6 @@
 #include "desk/screen/ocr_copy.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "desk/screen/screen_test_scene.h"
 
@@ -14,25 +9,6 @@ namespace {
 
 using OcrCopyTest = ScreenScene;
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST_F(OcrCopyTest, TheTemporaryDirectoryIsTmpdirElseTheRuntimeDirectoryElseTmp) {
-  setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
-  setenv("TMPDIR", "/var/tmp/me/", 1);
-  EXPECT_EQ(temporaryDirectory(), "/var/tmp/me");
-  setenv("TMPDIR", "relative/dir", 1);
-  EXPECT_EQ(temporaryDirectory(), "/run/user/1000");
-  unsetenv("TMPDIR");
-  EXPECT_EQ(temporaryDirectory(), "/run/user/1000");
-  setenv("XDG_RUNTIME_DIR", "", 1);
-  EXPECT_EQ(temporaryDirectory(), "/tmp");
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(temporaryDirectory(), "/tmp");
-}
-
 TEST_F(OcrCopyTest, UuidsAreFreshAndUpperCase) {
   std::string a = newUuid(), b = newUuid();
   EXPECT_NE(a, b);
@@ -40,38 +16,56 @@ TEST_F(OcrCopyTest, UuidsAreFreshAndUpperCase) {
   EXPECT_FALSE(isUpperUuid("0a1b2c3d-0000-4000-8000-000000000000"));  // lower case is not it
 }
 
-TEST_F(OcrCopyTest, NeverWritesThroughAnExistingFileOrLink) {
-  std::string target = tmp + "/target";
-  std::ofstream(target) << "keep";
-  std::string link = tmp + "/link";
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  std::string dangling = tmp + "/dangling";
-  ASSERT_EQ(symlink((tmp + "/nowhere").c_str(), dangling.c_str()), 0);
-  const uint8_t bytes[] = {'n', 'e', 'w'};
-
-  EXPECT_FALSE(writeExclusive(target, bytes));
-  EXPECT_FALSE(writeExclusive(link, bytes));
-  EXPECT_FALSE(writeExclusive(dangling, bytes));
-  EXPECT_EQ(contents(target), "keep");
-  EXPECT_FALSE(std::filesystem::exists(tmp + "/nowhere"));
-
-  mode_t old = umask(0);
-  std::string fresh = tmp + "/fresh";
-  EXPECT_TRUE(writeExclusive(fresh, bytes));
-  umask(old);
-  struct stat info {};
-  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(contents(fresh), "new");
+TEST_F(OcrCopyTest, ACopyIsTheUsersAloneUnderAFreshNameInTheTemporaryDirectory) {
+  desktop.files.setTemporaryDirectory("/run/user/1000");
+  desktop.files.addFolder("/run/user/1000");
+  const uint8_t bytes[] = {1, 2, 3};
+  std::optional<std::string> path = writeOcrCopy(desktop.files, bytes);
+  ASSERT_TRUE(path);
+  ASSERT_TRUE(path->starts_with("/run/user/1000/"));
+  EXPECT_TRUE(isFreshCopyName(path->substr(15))) << *path;
+  EXPECT_EQ(desktop.files.contents(*path), "\x01\x02\x03");
+  EXPECT_EQ(desktop.files.mode(*path), 0600u);
 }
 
-TEST_F(OcrCopyTest, WritesIntoTheDirectoryGiven) {
-  const uint8_t bytes[] = {1, 2, 3};
-  std::optional<std::string> path = writeOcrCopy(bytes, tmp + "/");
-  ASSERT_TRUE(path);
-  EXPECT_EQ(std::filesystem::path(*path).parent_path(), tmp);
-  EXPECT_EQ(contents(*path), "\x01\x02\x03");
-  EXPECT_FALSE(writeOcrCopy(bytes, tmp + "/missing"));
+TEST_F(OcrCopyTest, AFailedWriteLeavesNothingBehind) {
+  const uint8_t bytes[] = {1};
+  desktop.files.refuseCreations(true);
+  EXPECT_FALSE(writeOcrCopy(desktop.files, bytes));
+  desktop.files.refuseCreations(false);
+  desktop.files.setTemporaryDirectory("/missing");
+  EXPECT_FALSE(writeOcrCopy(desktop.files, bytes));
+  EXPECT_TRUE(desktop.files.created.empty());
+  EXPECT_EQ(filesInTmp(), 0u);
+}
+
+TEST_F(OcrCopyTest, ACaptureFileIsARegularFileNamedLikeACopyDirectlyInTheTemporaryDirectory) {
+  sim::SimFiles& files = desktop.files;
+  files.addFolder("/tmp/zandrel-ocr-folder.png");
+  for (std::string name : {"zandrel-ocr-A.png", "zandrel-ocr-.png", "zandrel-ocr-A.PNG", "zandrel-ocr.png",
+                           "x-zandrel-ocr-A.png"}) {
+    files.addFile("/tmp/" + name, "x");
+  }
+  files.addFile("/home/me/zandrel-ocr-B.png", "x");
+  files.addLink("/tmp/zandrel-ocr-alias.png", "zandrel-ocr-A.png");
+  files.addLink("/tmp/zandrel-ocr-outside.png", "/home/me/zandrel-ocr-B.png");
+  struct Case {
+    std::string path;
+    std::optional<std::string> capture;
+  };
+  for (const Case& c : {Case{"/tmp/zandrel-ocr-A.png", "/tmp/zandrel-ocr-A.png"},
+                        Case{"/tmp/zandrel-ocr-.png", "/tmp/zandrel-ocr-.png"},
+                        Case{"/home/me/../../tmp/./zandrel-ocr-A.png", "/tmp/zandrel-ocr-A.png"},
+                        Case{"/tmp/zandrel-ocr-alias.png", "/tmp/zandrel-ocr-A.png"},
+                        Case{"/tmp/zandrel-ocr-A.PNG", std::nullopt},
+                        Case{"/tmp/zandrel-ocr.png", std::nullopt},
+                        Case{"/tmp/x-zandrel-ocr-A.png", std::nullopt},
+                        Case{"/tmp/zandrel-ocr-folder.png", std::nullopt},
+                        Case{"/tmp/zandrel-ocr-missing.png", std::nullopt},
+                        Case{"/home/me/zandrel-ocr-B.png", std::nullopt},
+                        Case{"/tmp/zandrel-ocr-outside.png", std::nullopt}}) {
+    EXPECT_EQ(captureFile(files, c.path), c.capture) << c.path;
+  }
 }
 
 }  // namespace

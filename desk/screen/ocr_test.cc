@@ -1,17 +1,12 @@
 #include "desk/screen/ocr.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "desk/base/target_error.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A line of text whose words sit in the given boxes, one box per space-separated piece of the text.
 TextLine line(std::string text, UnitRect box, std::vector<UnitRect> wordBoxes = {}) {
@@ -30,34 +25,25 @@ UnitRect at(double midX, double midY) { return {midX, midY, 0, 0}; }
 
 struct OcrTest : testing::Test {
   sim::SimDesktop desktop;
+  sim::SimFiles& files = desktop.files;
   DeskState state;
-  fs::path temporary = fs::temp_directory_path();
-  fs::path elsewhere = temporary / ("zandrel-ocr-test-" + std::to_string(getpid()));
-  std::vector<fs::path> made;
+  const std::string temporary = "/tmp";
+  const std::string elsewhere = "/home/me";
   int pictures = 0;
 
-  void SetUp() override { fs::create_directories(elsewhere); }
-  void TearDown() override {
-    for (const fs::path& path : made) fs::remove(path);
-    fs::remove_all(elsewhere);
-  }
-
   // Writes a picture file that the recognizer sees as holding these lines.
-  fs::path picture(const fs::path& path, Recognition seen) {
+  std::string picture(const std::string& path, Recognition seen) {
     std::string bytes = "picture " + std::to_string(++pictures);
-    std::ofstream(path, std::ios::binary) << bytes;
-    made.push_back(path);
+    files.addFile(path, bytes);
     desktop.recognizer.describe(bytes, std::move(seen));
     return path;
   }
-  fs::path capture(Recognition seen = {100, 100, {}}) {
-    return picture(temporary / ("zandrel-ocr-" + std::to_string(getpid()) + "-" + std::to_string(pictures + 1) +
-                                ".png"),
-                   std::move(seen));
+  std::string capture(Recognition seen = {100, 100, {}}) {
+    return picture(temporary + "/zandrel-ocr-" + std::to_string(pictures + 1) + ".png", std::move(seen));
   }
 
-  Json read(const fs::path& file, std::optional<double> scale = std::nullopt) {
-    Json args = {{"file", file.string()}};
+  Json read(const std::string& file, std::optional<double> scale = std::nullopt) {
+    Json args = {{"file", file}};
     if (scale) args["scale"] = *scale;
     return ocr(state, desktop.platform(), args);
   }
@@ -72,13 +58,13 @@ struct OcrTest : testing::Test {
 };
 
 TEST_F(OcrTest, APictureWithoutTextGivesEmptyResultsAndTheCaptureIsGone) {
-  fs::path file = capture();
+  std::string file = capture();
   EXPECT_EQ(read(file), (Json{{"text", ""}, {"lines", Json::array()}}));
-  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(files.exists(file));
 }
 
 TEST_F(OcrTest, LinesKeepTheRecognizerOrderWithFlippedScaledCentresAndTheirSummary) {
-  fs::path file = capture({2000, 1000,
+  std::string file = capture({2000, 1000,
                            {line("Zebra", at(0.5, 0.25), {at(0.5, 0.25)}),
                             line("Say \"hi\"", at(0.1, 0.9), {at(0.05, 0.9), at(0.15, 0.9)})}});
   Json result = read(file, 0.5);
@@ -90,7 +76,7 @@ TEST_F(OcrTest, LinesKeepTheRecognizerOrderWithFlippedScaledCentresAndTheirSumma
 }
 
 TEST_F(OcrTest, WordsSplitAtSpacesOnlyAndARepeatedWordTakesItsOwnOccurrence) {
-  fs::path file = capture({1000, 1000,
+  std::string file = capture({1000, 1000,
                            {line("  Save   As ", at(0.3, 0.5), {at(0.2, 0.5), at(0.4, 0.5)}),
                             line("go to go", at(0.5, 0.5), {at(0.1, 0.5), at(0.3, 0.5), at(0.5, 0.5)}),
                             line("tab\there", at(0.5, 0.5), {at(0.7, 0.5)})}});
@@ -103,7 +89,7 @@ TEST_F(OcrTest, WordsSplitAtSpacesOnlyAndARepeatedWordTakesItsOwnOccurrence) {
 }
 
 TEST_F(OcrTest, AWordThatCannotBeBoxedIsLeftOutButItsLineStays) {
-  fs::path file = capture({100, 100, {line("boxed unboxed", at(0.5, 0.5), {at(0.2, 0.5)})}});
+  std::string file = capture({100, 100, {line("boxed unboxed", at(0.5, 0.5), {at(0.2, 0.5)})}});
   Json lines = read(file)["lines"];
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["words"], (Json{{{"t", "boxed"}, {"x", 20}, {"y", 50}}}));
@@ -116,7 +102,7 @@ TEST_F(OcrTest, AWordBoxIsTheUnionOfThePiecesItOverlaps) {
 }
 
 TEST_F(OcrTest, HalvesRoundAwayFromZeroEvenThroughTheNoiseOfNormalisedBoxes) {
-  fs::path file = capture({100, 100,
+  std::string file = capture({100, 100,
                            {line("exact", at(0.125, 0.875)), line("noisy", at(14.5 / 100, 1 - 14.5 / 100)),
                             line("left", at(-0.125, 0.5))}});
   Json lines = read(file)["lines"];
@@ -126,15 +112,15 @@ TEST_F(OcrTest, HalvesRoundAwayFromZeroEvenThroughTheNoiseOfNormalisedBoxes) {
 }
 
 TEST_F(OcrTest, AScaleThatPutsTextOutOfRangeFailsAndStillDeletesTheCapture) {
-  fs::path file = capture({100, 100, {line("far", at(0.5, 0.5))}});
-  EXPECT_EQ(failure({{"file", file.string()}, {"scale", 1e300}}),
+  std::string file = capture({100, 100, {line("far", at(0.5, 0.5))}});
+  EXPECT_EQ(failure({{"file", file}, {"scale", 1e300}}),
             "OCR failed: \"scale\" 1e+300 puts the text outside the range of positions");
-  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(files.exists(file));
 }
 
 TEST_F(OcrTest, AMissingOrNonNumericScaleIsOne) {
-  fs::path file = capture({100, 100, {line("one", at(0.5, 0.5))}});
-  EXPECT_EQ(ocr(state, desktop.platform(), {{"file", file.string()}, {"scale", "half"}})["lines"][0]["x"], 50);
+  std::string file = capture({100, 100, {line("one", at(0.5, 0.5))}});
+  EXPECT_EQ(ocr(state, desktop.platform(), {{"file", file}, {"scale", "half"}})["lines"][0]["x"], 50);
 }
 
 TEST_F(OcrTest, WithoutAFileNothingIsReadOrDeleted) {
@@ -143,79 +129,58 @@ TEST_F(OcrTest, WithoutAFileNothingIsReadOrDeleted) {
 }
 
 TEST_F(OcrTest, ACaptureIsDeletedAfterEveryKindOfFailureAndASecondCallCannotReadIt) {
-  fs::path notAPicture = temporary / ("zandrel-ocr-" + std::to_string(getpid()) + "-garbage.png");
-  std::ofstream(notAPicture) << "not a picture";
-  made.push_back(notAPicture);
-  EXPECT_EQ(failure({{"file", notAPicture.string()}}), "OCR failed: could not read the capture");
-  EXPECT_FALSE(fs::exists(notAPicture));
+  std::string notAPicture = temporary + "/zandrel-ocr-garbage.png";
+  files.addFile(notAPicture, "not a picture");
+  EXPECT_EQ(failure({{"file", notAPicture}}), "OCR failed: could not read the capture");
+  EXPECT_FALSE(files.exists(notAPicture));
 
-  fs::path broken = capture();
+  std::string broken = capture();
   desktop.recognizer.failWith("the engine broke");
   EXPECT_THROW(read(broken), std::runtime_error);
-  EXPECT_FALSE(fs::exists(broken));
+  EXPECT_FALSE(files.exists(broken));
 
-  EXPECT_EQ(failure({{"file", broken.string()}}), "OCR failed: could not read the capture");
+  EXPECT_EQ(failure({{"file", broken}}), "OCR failed: could not read the capture");
 }
 
 TEST_F(OcrTest, APictureTooLargeForTheRecognizerIsAClearFailureThatStillDeletesTheCapture) {
   desktop.recognizer.limitSide(32767);
-  fs::path tall = capture({16, 40000, {line("lost", at(0.5, 0.5))}});
-  EXPECT_EQ(failure({{"file", tall.string()}}),
+  std::string tall = capture({16, 40000, {line("lost", at(0.5, 0.5))}});
+  EXPECT_EQ(failure({{"file", tall}}),
             "OCR failed: the picture is 16 by 40000 pixels, more than 32767 on a side. Zoom into a smaller area and "
             "read that capture instead.");
-  EXPECT_FALSE(fs::exists(tall));
+  EXPECT_FALSE(files.exists(tall));
   EXPECT_EQ(read(capture({100, 100, {line("next", at(0.5, 0.5))}}))["text"], "\"next\" at (50,50)");
 }
 
 TEST_F(OcrTest, OnlyACaptureFileLyingDirectlyInTheTemporaryDirectoryIsDeleted) {
-  fs::create_directories(elsewhere / "sub");
-  fs::path outside = picture(elsewhere / "zandrel-ocr-outside.png", {100, 100, {}});
-  fs::path otherName = picture(temporary / ("zandrel-shot-" + std::to_string(getpid()) + ".png"), {100, 100, {}});
-  fs::path link = temporary / ("zandrel-ocr-" + std::to_string(getpid()) + "-link.png");
-  fs::create_symlink(outside, link);
-  made.push_back(link);
-  fs::path dotted = elsewhere / "sub" / ".." / "zandrel-ocr-outside.png";
+  files.addFolder(elsewhere + "/sub");
+  std::string outside = picture(elsewhere + "/zandrel-ocr-outside.png", {100, 100, {}});
+  std::string otherName = picture(temporary + "/zandrel-shot-1.png", {100, 100, {}});
+  std::string link = temporary + "/zandrel-ocr-link.png";
+  files.addLink(link, outside);
+  std::string dotted = elsewhere + "/sub/../zandrel-ocr-outside.png";
 
-  for (const fs::path& kept : {outside, otherName, link, dotted}) {
+  for (const std::string& kept : {outside, otherName, link, dotted}) {
     EXPECT_EQ(read(kept)["lines"], Json::array()) << kept;
-    EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(files.exists(kept)) << kept;
   }
-  EXPECT_EQ(fs::read_symlink(link), outside);
+  EXPECT_TRUE(files.exists(outside));
 
-  fs::path capturedTwice = capture();
-  fs::path viaDots = elsewhere / ".." / capturedTwice.filename();
+  std::string capturedTwice = capture();
+  std::string viaDots = elsewhere + "/../.." + capturedTwice;
   EXPECT_EQ(read(viaDots)["text"], "");
-  EXPECT_FALSE(fs::exists(capturedTwice));
+  EXPECT_FALSE(files.exists(capturedTwice));
+  EXPECT_EQ(files.removed, (std::vector<std::string>{capturedTwice}));
 }
 
 TEST_F(OcrTest, ALinkInTheTemporaryDirectoryToACaptureThereDeletesTheCaptureItRead) {
-  fs::path target = capture();
-  fs::path link = temporary / ("zandrel-ocr-" + std::to_string(getpid()) + "-alias.png");
-  fs::create_symlink(target, link);
-  made.push_back(link);
-  std::string resolved = fs::canonical(target).string();
+  std::string target = capture();
+  std::string link = temporary + "/zandrel-ocr-alias.png";
+  files.addLink(link, target);
   read(link);
-  EXPECT_FALSE(fs::exists(target));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(desktop.recognizer.reads().back(), resolved);
-}
-
-TEST(CaptureFile, NeedsARegularFileNamedLikeACaptureDirectlyInTheDirectory) {
-  fs::path directory = fs::temp_directory_path() / ("zandrel-capture-" + std::to_string(getpid()));
-  fs::create_directories(directory / "zandrel-ocr-folder.png");
-  for (std::string name : {"zandrel-ocr-A.png", "zandrel-ocr-.png", "zandrel-ocr-A.PNG", "zandrel-ocr.png",
-                           "x-zandrel-ocr-A.png"}) {
-    std::ofstream(directory / name) << "x";
-  }
-  auto isCapture = [&](const std::string& name) { return captureFile((directory / name).string(), directory).has_value(); };
-  EXPECT_TRUE(isCapture("zandrel-ocr-A.png"));
-  EXPECT_TRUE(isCapture("zandrel-ocr-.png"));
-  EXPECT_FALSE(isCapture("zandrel-ocr-A.PNG"));
-  EXPECT_FALSE(isCapture("zandrel-ocr.png"));
-  EXPECT_FALSE(isCapture("x-zandrel-ocr-A.png"));
-  EXPECT_FALSE(isCapture("zandrel-ocr-folder.png"));
-  EXPECT_FALSE(isCapture("zandrel-ocr-missing.png"));
-  fs::remove_all(directory);
+  EXPECT_FALSE(files.exists(target));
+  EXPECT_TRUE(files.exists(link));
+  EXPECT_EQ(desktop.recognizer.reads().back(), target);
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 #pragma once
 
-// A simulated desktop for the screen tests, with the OCR copies going to a private temporary
-// directory that is removed afterwards.
+// A simulated desktop for the screen tests; the OCR copies go to its simulated disk.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
+#include <vector>
 #include <optional>
 #include <string>
 
+#include "desk/base/json.h"
 #include "desk/base/state.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -28,46 +28,26 @@ inline bool isUpperUuid(const std::string& text) {
 }
 
 // "zandrel-ocr-<UUID>.png"
-inline bool isOcrCopyName(const std::string& name) {
+inline bool isFreshCopyName(const std::string& name) {
   const std::string prefix = "zandrel-ocr-", suffix = ".png";
   return name.size() == prefix.size() + 36 + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
          isUpperUuid(name.substr(prefix.size(), 36));
 }
 
+// The bytes of the OCR copy a result names, read from the simulated disk.
+inline std::vector<uint8_t> copyBytes(sim::SimDesktop& desktop, const Json& result) {
+  std::optional<std::string> bytes = desktop.files.contents(result["ocrFile"].get<std::string>());
+  return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+}
+
 class ScreenScene : public testing::Test {
 protected:
-  ScreenScene() {
-    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zandrel-screen-test-XXXXXX").string();
-    tmp = mkdtemp(pattern.data()) ? pattern : std::string();
-    setenv("TMPDIR", tmp.c_str(), 1);
-  }
-  ~ScreenScene() override {
-    const char* names[] = {"TMPDIR", "XDG_RUNTIME_DIR"};
-    for (size_t i = 0; i < 2; ++i) {
-      if (saved_[i]) setenv(names[i], saved_[i]->c_str(), 1);
-      else unsetenv(names[i]);
-    }
-    std::error_code ignored;
-    if (!tmp.empty()) std::filesystem::remove_all(tmp, ignored);
-  }
-
-  size_t filesInTmp() const {
-    size_t n = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(tmp)) ++n;
-    return n;
-  }
+  size_t filesInTmp() const { return desktop.files.names(tmp).size(); }
 
   sim::SimDesktop desktop;
   DeskState state;
   Platform& platform = desktop.platform();
-  std::string tmp;
-
-private:
-  std::vector<std::optional<std::string>> saved_;
+  std::string tmp = desktop.files.temporaryDirectory();
 };
 
 }  // namespace zandrel

@@ -3,6 +3,7 @@
 #include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/linux_app_names.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_files.h"
 #include "platform/linux/x11_capture.h"
 #include "platform/linux/linux_permissions.h"
 #include "platform/linux/linux_processes.h"
@@ -24,7 +25,7 @@ public:
       : displays_(x_), capture_(x_), ewmh_(x_), windows_(ewmh_, names_), workspace_(ewmh_, names_),
         accessibility_(ewmh_, windows_, clock_), input_(x_, clock_), permissions_(x_),
         platform_{clock_,  displays_, capture_,   windows_,    accessibility_,
-                  workspace_, input_, processes_, recognizer_, permissions_} {}
+                  workspace_, input_, processes_, recognizer_, permissions_, files_} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -46,6 +47,7 @@ private:
   LinuxProcesses processes_;
   LoadedTextRecognizer recognizer_;
   LinuxPermissions permissions_;
+  LinuxFiles files_;
   Platform platform_;
 };
 

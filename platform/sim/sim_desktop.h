@@ -7,6 +7,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_events.h"
+#include "platform/sim/sim_files.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_permissions.h"
 #include "platform/sim/sim_processes.h"
@@ -21,7 +22,7 @@ class SimDesktop {
 public:
   SimDesktop()
       : platform_{clock,  displays,  capture,    windows,    accessibility,
-                  apps,   events,    processes,  recognizer, permissions} {}
+                  apps,   events,    processes,  recognizer, permissions, files} {}
   SimDesktop(const SimDesktop&) = delete;
   SimDesktop& operator=(const SimDesktop&) = delete;
 
@@ -36,7 +37,8 @@ public:
   SimKeyboard keyboard{events, apps, accessibility};
   SimCapture capture{displays, windows};
   SimProcesses processes{clock};
-  SimTextRecognizer recognizer;
+  SimFiles files;
+  SimTextRecognizer recognizer{files};
   SimPermissions permissions;
 
 private:

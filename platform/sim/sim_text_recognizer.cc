@@ -1,19 +1,16 @@
 #include "platform/sim/sim_text_recognizer.h"
 
-#include <fstream>
 #include <algorithm>
-#include <iterator>
+#include <cstdint>
 #include <stdexcept>
 
 namespace zandrel::sim {
 
 std::optional<Recognition> SimTextRecognizer::recognize(const std::string& path) {
   reads_.push_back(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  auto picture = pictures_.find(bytes);
+  std::optional<std::string> bytes = files_.read(path, UINT64_MAX);
+  if (!bytes) return std::nullopt;
+  auto picture = pictures_.find(*bytes);
   if (picture == pictures_.end()) return std::nullopt;
   if (failure_) throw std::runtime_error(*failure_);
   const Recognition& seen = picture->second;

@@ -4,15 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/text_recognizer.h"
 
 namespace zandrel::sim {
 
-// Pictures are real files: the recognizer reads the file named, and when its bytes are those of a
-// picture the test described, it sees that picture's text. A missing file, or bytes it was not told
-// about, are not a picture, just as for a real decoder.
+// Pictures are files of the simulated disk: the recognizer reads the file named, and when its bytes
+// are those of a picture the test described, it sees that picture's text. A missing file, or bytes it
+// was not told about, are not a picture, just as for a real decoder.
 class SimTextRecognizer : public TextRecognizer {
 public:
+  explicit SimTextRecognizer(Files& files) : files_(files) {}
   std::optional<Recognition> recognize(const std::string& path) override;
 
   // Test controls.
@@ -25,6 +27,7 @@ public:
   const std::vector<std::string>& reads() const { return reads_; }
 
 private:
+  Files& files_;
   std::map<std::string, Recognition> pictures_;
   std::optional<std::string> failure_;
   std::vector<std::string> reads_;
