@@ -15,21 +15,30 @@ stop_spinners() {
 }
 trap stop_spinners EXIT
 
-rate() { awk '/pings_per_second/ {print $2}' <<<"$1"; }
-cpu() { awk '/cpu_us_per_ping/ {print $2}' <<<"$1"; }
+figure() { awk -v key="$2" '$1 == key {print $2}' <<<"$1"; }
+rate() { figure "$1" pings_per_second; }
+cpu() { figure "$1" cpu_us_per_ping; }
 
-measure() {  # $1 = quiet or busy
+measure() {  # $1 = quiet or busy; leaves the figures in desk and py
   echo "== $1 (load $(cut -d' ' -f1 /proc/loadavg))"
-  local desk py
   desk=$("$bench" --starts 50 --pings 50000 -- "$build/zandrel-desk")
   py=$("$bench" --starts 10 --pings 50000 -- /usr/bin/python3 "$here/echo_server.py")
   echo "zandrel-desk:"; echo "$desk" | sed 's/^/  /'
   echo "python3 echo server (stdlib):"; echo "$py" | sed 's/^/  /'
   awk -v a="$(rate "$desk")" -v b="$(rate "$py")" -v ca="$(cpu "$desk")" -v cb="$(cpu "$py")" -v what="$1" \
     'BEGIN { printf "%s: pings/s desk %d, python %d, ratio %.2f (goal >= 20000 and >= 1.00); CPU per ping %.1f vs %.1f us\n", what, a, b, a / b, ca, cb }'
+  # Rows for bench/all.sh.
+  awk -v a="$(rate "$desk")" -v b="$(rate "$py")" -v what="$1" 'BEGIN {
+    printf "ROW ping round trips, %s|%d/s|%d/s (python echo)|%.2f|>= 20000/s and >= 1x|%s\n", what, a, b, a / b,
+           a >= 20000 && a >= b ? "yes" : "no" }'
 }
 
 measure quiet
+awk -v a="$(figure "$desk" start_to_ready_median_ms)" -v b="$(figure "$py" start_to_ready_median_ms)" 'BEGIN {
+  printf "ROW exec to ready line|%.1f ms|%.1f ms (python echo)|%.2f|<= 10 ms|%s\n", a, b, a / b, a <= 10 ? "yes" : "no" }'
+awk -v a="$(figure "$desk" idle_rss_kb)" -v b="$(figure "$py" idle_rss_kb)" 'BEGIN {
+  printf "ROW idle resident memory|%.1f MB|%.1f MB (python echo)|%.2f|<= 10 MB|%s\n", a / 1024, b / 1024, a / b,
+         a <= 10240 ? "yes" : "no" }'
 for _ in 1 2; do
   /usr/bin/python3 -c 'while True: pass' &
   spinners+=($!)

@@ -1,9 +1,10 @@
-"""OCR time and recall of zandrel-desk next to the tesseract command on the same capture, and the
-round trip of check_permissions (which starts the probe every time).
+"""OCR time and recall of zandrel-desk next to the tesseract command's best setting (3x enlarged,
+sparse text, one thread) on the same capture, interleaved round by round.
 
-Run inside a virtual desktop showing the widget factory; bench/ocr_compare.sh does that."""
+Run inside a virtual desktop showing one screen; bench/ocr_compare.sh does that for each screen."""
 
-import json
+import argparse
+import collections
 import os
 import shutil
 import statistics
@@ -21,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 from deskclient import Desk  # noqa: E402
 
 ROUNDS = 3
+PEER_SCALE = 3
 TEXT_ROLES = {"label", "text", "spin button", "table cell"}
 ICON_ONLY = {"Minimize", "Maximize", "Close", "Menu"}
 
@@ -74,74 +76,93 @@ def tsv_words(tsv, scale):
     return words
 
 
-def timed(run):
-    times, result = [], None
-    for _ in range(ROUNDS):
-        start = time.monotonic()
-        result = run()
-        times.append(time.monotonic() - start)
-    return statistics.median(times), result
+def long_texts():
+    """The words of every multi-line text (a text view's page), as the accessibility tree reports them."""
+    words = []
+
+    def walk(accessible, depth=0):
+        try:
+            if accessible.get_role_name() == "text" and "Text" in accessible.get_interfaces():
+                text = Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
+                if "\n" in text:
+                    words.extend(text.split())
+            for i in range(accessible.get_child_count()):
+                walk(accessible.get_child_at_index(i), depth + 1)
+        except gi.repository.GLib.Error:
+            return
+
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        walk(desktop.get_child_at_index(i))
+    return words
 
 
-def command(picture, scale, psm, env):
-    out = subprocess.run(["tesseract", picture, "-", "--psm", str(psm), "tsv"], capture_output=True, text=True,
+def word_recall(expected, words):
+    """How many of the expected words were read, each reading used once."""
+    return sum((collections.Counter(expected) & collections.Counter(t for t, _, _ in words)).values())
+
+
+def command(picture, env):
+    out = subprocess.run(["tesseract", picture, "-", "--psm", "11", "tsv"], capture_output=True, text=True,
                          env=env, check=True).stdout
-    return tsv_words(out, scale)
+    return tsv_words(out, PEER_SCALE)
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--screen", required=True)
+    parser.add_argument("--prose", action="store_true", help="measure the words of a text view's page")
+    parser.add_argument("--labels", action="store_true", help="measure the visible labels (the default)")
+    options = parser.parse_args()
+    screen = options.screen
     work = tempfile.mkdtemp(prefix="zandrel-ocr-bench-")
     try:
-        picture = os.path.join(work, "widgets.png")  # not a capture's name, so ocr leaves it in place
+        picture = os.path.join(work, "screen.png")  # not a capture's name, so ocr leaves it in place
         subprocess.run(["convert", "x:root", f"png:{picture}"], check=True)
-        labels = known_labels()
-        print(f"capture {picture}: {len(labels)} known visible labels")
-        rows = []
+        enlarged = os.path.join(work, f"screen-{PEER_SCALE}x.png")
+        subprocess.run(["convert", picture, "-filter", "Triangle", "-resize", f"{PEER_SCALE * 100}%", enlarged],
+                       check=True)
+        if options.prose:
+            prose = long_texts()
+            measure, total = (lambda words: word_recall(prose, words)), len(prose)
+            unit = "words of the page"
+        else:
+            labels = known_labels()
+            measure, total = (lambda words: recall(labels, words)), len(labels)
+            unit = "visible labels"
+        print(f"== {screen}: {total} {unit} known from the accessibility tree")
+        one_thread = dict(os.environ, OMP_THREAD_LIMIT="1")
 
+        ours_times, peer_times = [], []
         with Desk() as desk:
             start = time.monotonic()
             desk.result("ocr", timeout=600, file=picture)
             cold = time.monotonic() - start
-            seconds, result = timed(lambda: desk.result("ocr", timeout=600, file=picture))
-            words = [(w["t"], w["x"], w["y"]) for line in result["lines"] for w in line["words"]]
-            rows.append(("zandrel-desk ocr (warm engine)", seconds, recall(labels, words), len(words)))
-            print(f"zandrel-desk first ocr (engine made): {cold:.2f} s")
-
+            for _ in range(ROUNDS):
+                start = time.monotonic()
+                result = desk.result("ocr", timeout=600, file=picture)
+                ours_times.append(time.monotonic() - start)
+                start = time.monotonic()
+                theirs = command(enlarged, one_thread)
+                peer_times.append(time.monotonic() - start)
             probe_times = []
             for _ in range(20):
                 start = time.monotonic()
                 desk.result("check_permissions")
-                probe_times.append(time.monotonic() - start)
-
-        unlimited = {k: v for k, v in os.environ.items() if k != "OMP_THREAD_LIMIT"}
-        one_thread = dict(unlimited, OMP_THREAD_LIMIT="1")
-        for scale in (1, 2, 3):
-            scaled = picture
-            if scale != 1:
-                scaled = os.path.join(work, f"widgets-{scale}x.png")
-                subprocess.run(["convert", picture, "-filter", "Triangle", "-resize", f"{scale * 100}%", scaled],
-                               check=True)
-            for psm in (3, 11):
-                for label, env in (("default", unlimited), ("OMP_THREAD_LIMIT=1", one_thread)):
-                    if scale != 1 and label == "default":
-                        continue
-                    seconds, words = timed(lambda: command(scaled, scale, psm, env))
-                    rows.append((f"tesseract {scale}x --psm {psm} {label}", seconds, recall(labels, words), len(words)))
-
-        print(f"\n{'':44} {'time s':>8} {'labels':>8} {'words':>6}")
-        for name, seconds, hits, count in rows:
-            print(f"{name:44} {seconds:8.2f} {hits:>4}/{len(labels):<3} {count:6}")
-        ours = rows[0]
-        peers = rows[1:]
-        best = max(hits for _, _, hits, _ in peers)
-        fastest_best = min(seconds for _, seconds, hits, _ in peers if hits == best)
-        print(f"\ncommand's best recall {best}/{len(labels)} takes it {fastest_best:.2f} s; "
-              f"zandrel-desk reads {ours[2]}/{len(labels)} in {ours[1]:.2f} s "
-              f"(time ratio {ours[1] / fastest_best:.2f}; goal: recall >= {best} at ratio <= 0.50)")
-        print(f"check_permissions round trip (probe started each time), 20 calls: median "
-              f"{statistics.median(probe_times) * 1000:.0f} ms, max {max(probe_times) * 1000:.0f} ms")
-        json.dump({"rows": rows, "probe_ms": [t * 1000 for t in probe_times]},
-                  open(os.path.join(tempfile.gettempdir(), "zandrel-ocr-bench.json"), "w"))
+                probe_times.append((time.monotonic() - start) * 1000)
+        words = [(w["t"], w["x"], w["y"]) for line in result["lines"] for w in line["words"]]
+        ours, peer = statistics.median(ours_times), statistics.median(peer_times)
+        ours_hits, peer_hits = measure(words), measure(theirs)
+        ratio = ours / peer
+        met = ours <= 1.0 and ratio <= 1 / 3 and ours_hits >= peer_hits
+        print(f"zandrel-desk ocr, first call (engines made): {cold:.2f} s")
+        print(f"zandrel-desk ocr, warm: {ours:.2f} s, {ours_hits}/{total} {unit}")
+        print(f"tesseract {PEER_SCALE}x --psm 11, one thread: {peer:.2f} s, {peer_hits}/{total} {unit}")
+        print(f"ROW ocr, {screen}|{ours:.2f} s, {ours_hits}/{total}|{peer:.2f} s, {peer_hits}/{total} "
+              f"(tesseract {PEER_SCALE}x psm 11)|{ratio:.2f}|<= 1 s, <= 0.33, recall >= peer|{'yes' if met else 'no'}")
+        probe = statistics.median(probe_times)
+        print(f"ROW check_permissions (probe started each time), {screen}|{probe:.0f} ms median, "
+              f"{max(probe_times):.0f} max|-|-|<= 30 ms|{'yes' if probe <= 30 else 'no'}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -99,7 +99,7 @@ def set_wallpaper():
         subprocess.run(["display", "-window", "root", file.name], capture_output=True)
 
 
-def report(scene, args):
+def report(scene, args, goal):
     workdir = tempfile.mkdtemp(prefix="zandrel-bench-")
     try:
         peers = {
@@ -140,6 +140,9 @@ def report(scene, args):
           f"{steps['WriteCopy']:.2f} ms; capture() in-process {steps['CaptureWhole']:.1f} ms")
     print(f"  reply line {shots.sizes['reply']} bytes, PNG copy {shots.sizes['png']} bytes")
     print(f"zandrel-desk zoom (300 × 200 image pixels): {zoom:7.1f} ms median")
+    pil = peer_ms["PIL (PNG level 1)"]
+    print(f"ROW screenshot, {scene}|{desk_ms:.1f} ms|{pil:.1f} ms (PIL, PNG level 1)|{pil / desk_ms:.1f}|"
+          f">= {goal}x faster|{'yes' if pil / desk_ms >= goal else 'no'}")
 
 
 def main():
@@ -147,9 +150,9 @@ def main():
     parser.add_argument("--steps-bench", required=True)
     parser.add_argument("--count", type=int, default=30)
     args = parser.parse_args()
-    report("apps on a black desktop", args)
+    report("apps on a black desktop", args, 8)
     set_wallpaper()
-    report("apps on a photograph-like wallpaper", args)
+    report("apps on a photograph-like wallpaper", args, 5)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,6 @@
 #include "desk/server/protocol.h"
 #include "desk/server/server.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/tesseract_threads.h"
 
 namespace {
 
@@ -78,7 +77,6 @@ int main(int argc, char** argv) {
     jsonLine(out, probeLine(desktop.platform()));
     return 0;
   }
-  linux_x11::limitOpenMpThreads(argv);
   linux_x11::LinuxDesktop desktop;
   Platform& raw = desktop.platform();
   // After a signal the process's state may be mid-change on the main thread, so letting go uses

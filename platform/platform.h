@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/permissions.h"
 #include "platform/processes.h"
-#include "platform/recognizer.h"
+#include "platform/text_recognizer.h"
 #include "platform/windows.h"
 #include "platform/words.h"
 #include "platform/workspace.h"
@@ -26,7 +26,7 @@ struct Platform {
   Workspace& workspace;
   Events& events;
   Processes& processes;
-  Recognizer& recognizer;
+  TextRecognizer& recognizer;
   Permissions& permissions;
   Files& files;
   const PlatformWords& words;

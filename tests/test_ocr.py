@@ -14,7 +14,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from deskclient import Desk  # noqa: E402
+from deskclient import Desk, desk_binary  # noqa: E402
 
 SENTENCE = "Quick brown foxes jump over seven lazy dogs"
 
@@ -90,12 +90,48 @@ class Ocr(unittest.TestCase):
                                     for t, x, y in halved), w)
 
         self.assertEqual(desk.call("ocr", file=path)["error"], "OCR failed: could not read the capture")
-        # The server restarted itself with OpenMP limited to one thread (unless the caller set a limit).
-        with open(f"/proc/{desk.proc.pid}/environ", "rb") as f:
-            expected = "OMP_THREAD_LIMIT=" + os.environ.get("OMP_THREAD_LIMIT", "1")
-            self.assertIn(expected.encode(), f.read().split(b"\0"))
         self.assertEqual(desk.close(), (0, b"", b""))
 
+    def test_the_engine_is_loaded_on_the_first_ocr_only_with_one_openmp_thread_per_engine(self):
+        desk = Desk(env=self.env).ready()
+        desk.result("screen_size")
+        self.assertEqual(engine_libraries(desk.proc.pid), set(), "nothing of the engine is mapped at start-up")
+        threads = len(os.listdir(f"/proc/{desk.proc.pid}/task"))
+        desk.result("ocr", timeout=300, file=self.capture())
+        self.assertEqual(engine_libraries(desk.proc.pid), {"zandrel-desk-ocr.so", "libtesseract", "libgomp"})
+        # With one OpenMP thread per engine the runtime keeps no pool of its own: the recognizer's
+        # workers come and go with each call.
+        self.assertEqual(len(os.listdir(f"/proc/{desk.proc.pid}/task")), threads)
+        self.assertEqual(desk.close(), (0, b"", b""))
+
+        # The probe copy, started for every permission check, loads none of it either.
+        probe = subprocess.run([desk_binary(), "--probe-permissions"], env=dict(self.env, LD_DEBUG="files"),
+                               capture_output=True, timeout=60)
+        self.assertEqual(probe.returncode, 0)
+        loaded = probe.stderr.decode(errors="replace")
+        self.assertIn("file=", loaded, "the loader reported the libraries it opened")
+        for name in ("zandrel-desk-ocr", "libtesseract", "libgomp", "liblept"):
+            self.assertNotIn(name, loaded)
+
+    def test_a_picture_too_tall_for_the_engine_is_read_in_bands_and_the_server_goes_on(self):
+        desk = Desk(env=self.env).ready()
+        zoom = desk.result("zoom", x=0, y=0, w=8, h=20000)
+        self.assertGreater(zoom["height"], 0)
+        reply = desk.call("ocr", timeout=300, file=zoom["ocrFile"], scale=zoom["ocrScale"])
+        self.assertTrue(reply["ok"], reply)
+        self.assertFalse(os.path.exists(zoom["ocrFile"]), "the capture is deleted once read")
+        self.assertTrue(desk.call("screen_size")["ok"])
+        self.assertEqual(desk.close(), (0, b"", b""))
+
+
+ENGINE = ("zandrel-desk-ocr.so", "libtesseract", "libgomp")
+
+
+def engine_libraries(pid):
+    """Which of the recognizer's libraries are mapped into the process."""
+    with open(f"/proc/{pid}/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/" in line}
+    return {name for name in ENGINE if any(os.path.basename(path).startswith(name) for path in paths)}
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desk/base/args.h"
+#include "desk/base/state.h"
 #include "desk/base/target_error.h"
 
 namespace zandrel {
@@ -15,9 +16,8 @@ constexpr size_t kMaxDisplays = 16;
 const char* const kNoScreen =
     "There is no screen to map coordinates onto: no display is active. Call screen_size to see the displays.";
 
-void requireArea(const DeskState& state) {
-  if (!(state.lastRegion.width > 0 && state.lastRegion.height > 0 && state.lastImage.width > 0 &&
-        state.lastImage.height > 0)) {
+void requireArea(const ImageMapping& m) {
+  if (!(m.lastRegion.width > 0 && m.lastRegion.height > 0 && m.lastImage.width > 0 && m.lastImage.height > 0)) {
     throw TargetError(kNoScreen);
   }
 }
@@ -35,28 +35,31 @@ Rect mainBounds(Platform& platform) {
 }
 
 void ensureMapping(DeskState& state, Platform& platform) {
-  if (state.haveShot) return;
+  ImageMapping& m = state.mapping;
+  if (m.haveShot) return;
   Rect bounds = mainBounds(platform);
   double scale = std::min({1366.0 / bounds.width, 768.0 / bounds.height, 1.0});
-  state.lastOrigin = bounds.origin();
-  state.lastRegion = {bounds.width, bounds.height};
-  state.lastImage = {roundHalfAway(bounds.width * scale), roundHalfAway(bounds.height * scale)};
+  m.lastOrigin = bounds.origin();
+  m.lastRegion = {bounds.width, bounds.height};
+  m.lastImage = {roundHalfAway(bounds.width * scale), roundHalfAway(bounds.height * scale)};
 }
 
 Point toScreen(DeskState& state, Platform& platform, double x, double y) {
   ensureMapping(state, platform);
-  requireArea(state);
-  Point point{state.lastOrigin.x + state.lastRegion.width * x / state.lastImage.width,
-              state.lastOrigin.y + state.lastRegion.height * y / state.lastImage.height};
+  const ImageMapping& m = state.mapping;
+  requireArea(m);
+  Point point{m.lastOrigin.x + m.lastRegion.width * x / m.lastImage.width,
+              m.lastOrigin.y + m.lastRegion.height * y / m.lastImage.height};
   if (!std::isfinite(point.x) || !std::isfinite(point.y)) throw TargetError(kNoScreen);
   return point;
 }
 
 ImagePoint toImage(DeskState& state, Platform& platform, Point point) {
   ensureMapping(state, platform);
-  requireArea(state);
-  double x = roundHalfAway((point.x - state.lastOrigin.x) * state.lastImage.width / state.lastRegion.width);
-  double y = roundHalfAway((point.y - state.lastOrigin.y) * state.lastImage.height / state.lastRegion.height);
+  const ImageMapping& m = state.mapping;
+  requireArea(m);
+  double x = roundHalfAway((point.x - m.lastOrigin.x) * m.lastImage.width / m.lastRegion.width);
+  double y = roundHalfAway((point.y - m.lastOrigin.y) * m.lastImage.height / m.lastRegion.height);
   // Beyond ±2^62 a position means nothing on any screen; refuse rather than overflow.
   constexpr double kLimit = 4.611686018427388e18;
   if (!(std::fabs(x) < kLimit) || !(std::fabs(y) < kLimit)) throw TargetError(kNoScreen);

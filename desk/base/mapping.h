@@ -4,12 +4,40 @@
 #include <vector>
 
 #include "desk/base/json.h"
-#include "desk/base/state.h"
+#include "platform/geometry.h"
 #include "platform/platform.h"
 
 namespace zandrel {
 
-// The one mapping between the pixels of the last image the bot received and screen points.
+// The one mapping between the pixels of the last image the bot received and screen points: the
+// image lastImage pixels large shows the region lastRegion at lastOrigin, scaled uniformly in each
+// axis. Until the first capture it holds the default (ensureMapping), which follows the main display.
+struct ImageMapping {
+  Point lastOrigin{0, 0};
+  Size lastRegion{1, 1};
+  Size lastImage{1, 1};
+  bool haveShot = false;
+
+  // A capture delivered an image of this size showing this region: it is the reference of every
+  // later coordinate, for good.
+  void record(Rect region, Size image) {
+    lastOrigin = region.origin();
+    lastRegion = {region.width, region.height};
+    lastImage = image;
+    haveShot = true;
+  }
+  bool operator==(const ImageMapping&) const = default;
+};
+
+}  // namespace zandrel
+
+// DeskState holds the mapping, and the conversions below take the state: included here, after the
+// mapping it needs, so that either header may come first.
+#include "desk/base/state.h"
+
+namespace zandrel {
+
+struct DeskState;
 
 struct ImagePoint {
   int64_t x = 0;

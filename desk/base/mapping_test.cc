@@ -24,8 +24,8 @@ TEST_F(MappingTest, DefaultFitsTheMainDisplayWithoutEnlarging) {
     DeskState fresh;
     scene.displays.add({0, 0, c.w, c.h});
     ensureMapping(fresh, scene.platform());
-    EXPECT_EQ(fresh.lastImage, (Size{c.imageW, c.imageH})) << c.w << "x" << c.h;
-    EXPECT_FALSE(fresh.haveShot);
+    EXPECT_EQ(fresh.mapping.lastImage, (Size{c.imageW, c.imageH})) << c.w << "x" << c.h;
+    EXPECT_FALSE(fresh.mapping.haveShot);
   }
 }
 
@@ -42,17 +42,14 @@ TEST_F(MappingTest, DefaultFollowsTheMainDisplayUntilTheFirstCapture) {
   ensureMapping(state, platform);
   desktop.displays.move(main, {0, 0, 1280, 720});
   EXPECT_EQ(toImage(state, platform, {1280, 720}), (ImagePoint{1280, 720}));
-  state.haveShot = true;
+  state.mapping.haveShot = true;
   desktop.displays.move(main, {0, 0, 640, 480});
   EXPECT_EQ(toImage(state, platform, {1280, 720}), (ImagePoint{1280, 720}));
 }
 
 TEST_F(MappingTest, AfterACapture) {
   desktop.displays.add({0, 0, 1920, 1080});
-  state.haveShot = true;
-  state.lastOrigin = {100, 50};
-  state.lastRegion = {800, 600};
-  state.lastImage = {400, 300};
+  state.mapping.record({100, 50, 800, 600}, {400, 300});
   EXPECT_EQ(toScreen(state, platform, 200, 150), (Point{500, 350}));
   EXPECT_EQ(toImage(state, platform, {101, 51}), (ImagePoint{1, 1}));
   EXPECT_EQ(toImage(state, platform, {99, 49}), (ImagePoint{-1, -1}));  // -0.5 rounds away from zero

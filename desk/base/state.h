@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "desk/base/mapping.h"
 #include "platform/accessibility.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
@@ -14,11 +15,8 @@ namespace zandrel {
 // All process-wide state of the tool server, made once at start-up and touched only on the main
 // thread. Tests make their own.
 struct DeskState {
-  // The one mapping between the last image and screen points.
-  Point lastOrigin{0, 0};
-  Size lastRegion{1, 1};
-  Size lastImage{1, 1};
-  bool haveShot = false;
+  // The one mapping between the last image and screen points; only a capture records a new one.
+  ImageMapping mapping;
 
   // Mouse buttons and keys that a tool left pressed, until "release".
   std::set<std::string> heldButtons;

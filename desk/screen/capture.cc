@@ -55,13 +55,14 @@ std::string sharpness(double scale, double capturedWidth, double regionWidth) {
 
 }  // namespace
 
-Json capture(DeskState& state, Platform& platform, Rect region, std::optional<uint32_t> window, double maxW,
-             double maxH, const std::string& what, int64_t index, int64_t displayCount) {
+Json capture(DeskState& state, Platform& platform, const CaptureRequest& request) {
+  const Rect& region = request.region;
   checkRegion(region);
-  std::optional<PixelBuffer> picture = window ? platform.capture.window(*window, region) : platform.capture.region(region);
+  std::optional<PixelBuffer> picture =
+      request.window ? platform.capture.window(*request.window, region) : platform.capture.region(region);
   if (!picture || picture->width() < 2 || picture->height() < 2) throw TargetError(platform.words.captureRefused);
 
-  double s = fitScale(region, maxW, maxH);
+  double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
   // The OCR copy is compressed and written while the delivered image is made; it is complete on
@@ -71,24 +72,21 @@ Json capture(DeskState& state, Platform& platform, Rect region, std::optional<ui
       std::async(std::launch::async | std::launch::deferred, writeCopy, std::ref(platform.files),
                  std::cref(*picture));
   std::optional<PixelBuffer> small = scaled(*picture, output);
-  double quality = what == "display" || what == "all" ? 0.72 : 0.85;
+  double quality = request.what == "display" || request.what == "all" ? 0.72 : 0.85;
   std::optional<std::vector<uint8_t>> encoded = small ? jpeg(*small, quality) : std::nullopt;
   std::string image = encoded ? base64(*encoded) : std::string();
   std::optional<std::string> ocrPath = ocrFile.get();
   if (!encoded) throw TargetError(kNotEncoded);
 
-  state.lastOrigin = region.origin();
-  state.lastRegion = {region.width, region.height};
-  state.lastImage = output;
-  state.haveShot = true;
+  state.mapping.record(region, output);
 
   return {{"image", std::move(image)},
           {"mime", "image/jpeg"},
           {"width", static_cast<int64_t>(output.width)},
           {"height", static_cast<int64_t>(output.height)},
-          {"view", what},
-          {"display", index},
-          {"displays", displayCount},
+          {"view", request.what},
+          {"display", request.index},
+          {"displays", request.displayCount},
           {"sharpness", sharpness(s, picture->width(), region.width)},
           {"ocrFile", ocrPath ? Json(*ocrPath) : Json(nullptr)},
           {"ocrScale", output.width / picture->width()}};

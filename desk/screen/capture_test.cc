@@ -7,7 +7,7 @@
 #include "desk/base/target_error.h"
 #include "desk/base/mapping.h"
 #include "desk/screen/screen_test_scene.h"
-#include "desk/screen/screenshot.h"
+#include "desk/screen/screen_tools.h"
 #include "desk/screen/test_images.h"
 
 namespace zandrel {
@@ -20,11 +20,11 @@ const char* const kRefused =
     "System Settings → Privacy & Security → Screen Recording, then restart Zandrel Desktop.";
 
 struct CaptureTest : ScreenScene {
-  Json shot(const Json& args = Json::object()) { return screenshot(state, platform, args); }
+  Json shot(const Json& args = Json::object()) { return screenshotTool(state, platform, args); }
 
   std::string errorOf(Rect region, std::optional<uint32_t> window = std::nullopt) {
     try {
-      capture(state, platform, region, window, 1366, 768, "display", 0, 1);
+      capture(state, platform, {region, window, 1366, 768, "display", 0, 1});
     } catch (const TargetError& error) {
       return error.message();
     }
@@ -46,7 +46,7 @@ TEST_F(CaptureTest, WorkedFiguresForAWholeDisplay) {
     DeskState fresh;
     scene.displays.add({0, 0, c.w, c.h});
     scene.capture.pixelsPerPoint = c.density;
-    Json result = screenshot(fresh, scene.platform(), Json::object());
+    Json result = screenshotTool(fresh, scene.platform(), Json::object());
     EXPECT_EQ(result["view"], "display");
     EXPECT_EQ(result["display"], 0);
     EXPECT_EQ(result["displays"], 1);
@@ -113,18 +113,18 @@ TEST_F(CaptureTest, JpegQualityFollowsTheView) {
   desktop.capture.setWindowColour(id, 0x00ff00);
   EXPECT_EQ(firstQuantiser(unbase64(shot()["image"])), 9);  // quality 72
   EXPECT_EQ(firstQuantiser(unbase64(shot({{"all", true}})["image"])), 9);
-  Json window = capture(state, platform, {10, 10, 300, 200}, id, 1600, 1200, "window", -1, 1);
+  Json window = capture(state, platform, {{10, 10, 300, 200}, id, 1600, 1200, "window", -1, 1});
   EXPECT_EQ(firstQuantiser(unbase64(window["image"])), 5);  // quality 85
   EXPECT_TRUE(near(resultImage(window).at(150, 100), 0x00ff00, 8));
-  Json zoomed = capture(state, platform, {10, 10, 300, 200}, std::nullopt, 1600, 1200, "zoom", -1, 1);
+  Json zoomed = capture(state, platform, {{10, 10, 300, 200}, std::nullopt, 1600, 1200, "zoom", -1, 1});
   EXPECT_EQ(firstQuantiser(unbase64(zoomed["image"])), 5);
 }
 
 TEST_F(CaptureTest, ASuccessfulCaptureSetsTheMapping) {
   desktop.displays.add({0, 0, 1920, 1080});
   Rect region{100.5, 50, 801, 601};
-  Json result = capture(state, platform, region, std::nullopt, 400, 400, "zoom", -1, 1);
-  EXPECT_TRUE(state.haveShot);
+  Json result = capture(state, platform, {region, std::nullopt, 400, 400, "zoom", -1, 1});
+  EXPECT_TRUE(state.mapping.haveShot);
   EXPECT_EQ(toImage(state, platform, {100.5, 50}), (ImagePoint{0, 0}));
   EXPECT_EQ(toImage(state, platform, {region.maxX(), region.maxY()}),
             (ImagePoint{result["width"].get<int64_t>(), result["height"].get<int64_t>()}));
@@ -149,9 +149,7 @@ TEST_F(CaptureTest, FailuresLeaveTheMappingAsItWas) {
   desktop.capture.pixelsPerPoint = 0.25;
   EXPECT_EQ(errorOf({0, 0, 5, 300}), kRefused);
 
-  EXPECT_EQ(state.lastOrigin, before.lastOrigin);
-  EXPECT_EQ(state.lastRegion, before.lastRegion);
-  EXPECT_EQ(state.lastImage, before.lastImage);
+  EXPECT_EQ(state.mapping, before.mapping);
   EXPECT_EQ(filesInTmp(), copies);
 }
 
@@ -173,7 +171,7 @@ TEST_F(CaptureTest, AnOcrCopyThatCannotBeWrittenIsNull) {
   Json result = shot();
   EXPECT_TRUE(result["ocrFile"].is_null());
   EXPECT_EQ(result["width"], 640);
-  EXPECT_TRUE(state.haveShot);
+  EXPECT_TRUE(state.mapping.haveShot);
 }
 
 }  // namespace

@@ -116,7 +116,13 @@ Json ocr(DeskState&, Platform& platform, const Json& args) {
   DeleteWhenDone deleteCapture(platform.files, capture);
 
   // A capture is read through its resolved path, so that the file deleted is the file read.
-  std::optional<Recognition> picture = platform.recognizer.recognize(capture ? *capture : file);
+  std::optional<Recognition> picture;
+  try {
+    picture = platform.recognizer.recognize(capture ? *capture : file);
+  } catch (const PictureTooLarge& tooLarge) {
+    throw TargetError(std::string("OCR failed: ") + tooLarge.what() +
+                      ". Zoom into a smaller area and read that capture instead.");
+  }
   if (!picture) throw TargetError("OCR failed: could not read the capture");
   return readText(*picture, scale);
 }

@@ -142,6 +142,16 @@ TEST_F(OcrTest, ACaptureIsDeletedAfterEveryKindOfFailureAndASecondCallCannotRead
   EXPECT_EQ(failure({{"file", broken}}), "OCR failed: could not read the capture");
 }
 
+TEST_F(OcrTest, APictureTooLargeForTheRecognizerIsAClearFailureThatStillDeletesTheCapture) {
+  desktop.recognizer.limitSide(32767);
+  std::string tall = capture({16, 40000, {line("lost", at(0.5, 0.5))}});
+  EXPECT_EQ(failure({{"file", tall}}),
+            "OCR failed: the picture is 16 by 40000 pixels, more than 32767 on a side. Zoom into a smaller area and "
+            "read that capture instead.");
+  EXPECT_FALSE(files.exists(tall));
+  EXPECT_EQ(read(capture({100, 100, {line("next", at(0.5, 0.5))}}))["text"], "\"next\" at (50,50)");
+}
+
 TEST_F(OcrTest, OnlyACaptureFileLyingDirectlyInTheTemporaryDirectoryIsDeleted) {
   files.addFolder(elsewhere + "/sub");
   std::string outside = picture(elsewhere + "/zandrel-ocr-outside.png", {100, 100, {}});

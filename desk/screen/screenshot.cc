@@ -7,8 +7,6 @@
 #include "desk/base/target_error.h"
 #include "desk/screen/capture.h"
 #include "desk/base/mapping.h"
-#include "desk/windows/window_list.h"
-#include "desk/windows/window_match.h"
 
 namespace zandrel {
 
@@ -16,16 +14,15 @@ namespace {
 
 int64_t wholePoints(double value) { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; }
 
-Json displayShot(DeskState& state, Platform& platform, const Json& args, const std::vector<Display>& shown,
-                 int64_t index) {
+Json displayShot(DeskState& state, Platform& platform, const ScreenshotOptions& options,
+                 const std::vector<Display>& shown, int64_t index) {
   int64_t count = static_cast<int64_t>(shown.size());
   if (index < 0 || index >= count) {
     throw TargetError("No display " + std::to_string(index) + " (there are " + std::to_string(count) + ")");
   }
-  double maxW = num(args, "maxWidth", 1366);
-  double maxH = num(args, "maxHeight", 768);
-  return capture(state, platform, shown[static_cast<size_t>(index)].bounds, std::nullopt, maxW, maxH, "display",
-                 index, count);
+  return capture(state, platform,
+                 {shown[static_cast<size_t>(index)].bounds, std::nullopt, options.maxWidth.value_or(1366),
+                  options.maxHeight.value_or(768), "display", index, count});
 }
 
 Rect unionOf(const std::vector<Display>& shown) {
@@ -43,12 +40,13 @@ Rect unionOf(const std::vector<Display>& shown) {
 
 // Every display in one picture; "layout" says where each one is in it. Both axes use the factor of
 // the widths.
-Json allShot(DeskState& state, Platform& platform, const Json& args, const std::vector<Display>& shown) {
+Json allShot(DeskState& state, Platform& platform, const ScreenshotOptions& options,
+             const std::vector<Display>& shown) {
   Rect u = unionOf(shown);
-  double maxW = num(args, "maxWidth", 2400);
-  double maxH = num(args, "maxHeight", 1000);
-  Json result = capture(state, platform, u, std::nullopt, maxW, maxH, "all", -1, static_cast<int64_t>(shown.size()));
-  double f = state.lastImage.width / u.width;
+  Json result = capture(state, platform,
+                        {u, std::nullopt, options.maxWidth.value_or(2400), options.maxHeight.value_or(1000), "all", -1,
+                         static_cast<int64_t>(shown.size())});
+  double f = state.mapping.lastImage.width / u.width;
   uint32_t main = platform.displays.mainDisplayId();
   Json layout = Json::array();
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -66,25 +64,23 @@ Json allShot(DeskState& state, Platform& platform, const Json& args, const std::
   return result;
 }
 
-// One window alone. Only "title" and "handle" name it here; without them it is the front window.
-Json windowShot(DeskState& state, Platform& platform, const Json& args, const std::vector<Display>& shown) {
-  WindowInfo window = has(args, "title") || has(args, "handle") ? findWindow(platform, args) : frontWindow(platform);
-  double maxW = num(args, "maxWidth", 1600);
-  double maxH = num(args, "maxHeight", 1200);
-  return capture(state, platform, window.bounds, window.id, maxW, maxH, "window", -1,
-                 static_cast<int64_t>(shown.size()));
+Json windowShot(DeskState& state, Platform& platform, const ScreenshotOptions& options, const WindowInfo& window,
+                const std::vector<Display>& shown) {
+  return capture(state, platform,
+                 {window.bounds, window.id, options.maxWidth.value_or(1600), options.maxHeight.value_or(1200), "window",
+                  -1, static_cast<int64_t>(shown.size())});
 }
 
 }  // namespace
 
-Json screenshot(DeskState& state, Platform& platform, const Json& args) {
+Json screenshot(DeskState& state, Platform& platform, const ScreenshotOptions& options) {
   std::vector<Display> shown = displayList(platform);
-  if (flag(args, "window", false)) return windowShot(state, platform, args, shown);
-  if (has(args, "display")) return displayShot(state, platform, args, shown, whole(args, "display"));
-  if (shown.size() >= 2 || flag(args, "all", false)) return allShot(state, platform, args, shown);
+  if (options.window) return windowShot(state, platform, options, *options.window, shown);
+  if (options.display) return displayShot(state, platform, options, shown, *options.display);
+  if (shown.size() >= 2 || options.all) return allShot(state, platform, options, shown);
   uint32_t main = platform.displays.mainDisplayId();
   auto at = std::find_if(shown.begin(), shown.end(), [&](const Display& display) { return display.id == main; });
-  return displayShot(state, platform, args, shown, at == shown.end() ? 0 : at - shown.begin());
+  return displayShot(state, platform, options, shown, at == shown.end() ? 0 : at - shown.begin());
 }
 
 }  // namespace zandrel

@@ -1,4 +1,4 @@
-#include "desk/screen/screenshot.h"
+#include "desk/screen/screen_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using namespace testing_images;
 
 struct ScreenshotTest : ScreenScene {
-  Json shot(const Json& args = Json::object()) { return screenshot(state, platform, args); }
+  Json shot(const Json& args = Json::object()) { return screenshotTool(state, platform, args); }
   std::string errorOf(const Json& args) {
     try {
       shot(args);
@@ -67,13 +67,13 @@ TEST_F(ScreenshotTest, DisplaysThatAreNotThere) {
   EXPECT_EQ(errorOf({{"display", 2}}), "No display 2 (there are 2)");
   EXPECT_EQ(errorOf({{"display", -1}}), "No display -1 (there are 2)");
   EXPECT_EQ(errorOf({{"display", 1000001}}), "\"display\" must be a number from -1000000 to 1000000 (got 1000001.0)");
-  EXPECT_FALSE(state.haveShot);
+  EXPECT_FALSE(state.mapping.haveShot);
 
   sim::SimDesktop empty;
   DeskState fresh;
   for (const Json& args : {Json::object(), Json{{"display", 0}}}) {
     try {
-      screenshot(fresh, empty.platform(), args);
+      screenshotTool(fresh, empty.platform(), args);
       ADD_FAILURE() << "no error for " << args;
     } catch (const TargetError& error) {
       EXPECT_EQ(error.message(), "No display 0 (there are 0)");
@@ -82,7 +82,7 @@ TEST_F(ScreenshotTest, DisplaysThatAreNotThere) {
   EXPECT_THROW(
       {
         try {
-          screenshot(fresh, empty.platform(), {{"all", true}});
+          screenshotTool(fresh, empty.platform(), {{"all", true}});
         } catch (const TargetError& error) {
           EXPECT_EQ(error.message(), "Nothing to capture there");
           throw;
@@ -175,7 +175,7 @@ TEST_F(WindowShotTest, WindowErrorsPassThrough) {
   desktop.apps.closeWindow(editor);
   desktop.apps.closeWindow(terminal);
   EXPECT_EQ(errorOf({{"window", true}}), "No window is open");
-  EXPECT_FALSE(state.haveShot);
+  EXPECT_FALSE(state.mapping.haveShot);
 }
 
 }  // namespace

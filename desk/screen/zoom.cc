@@ -1,6 +1,5 @@
 #include "desk/screen/zoom.h"
 
-#include "desk/base/args.h"
 #include "desk/screen/capture.h"
 #include "desk/base/mapping.h"
 
@@ -13,19 +12,16 @@ constexpr double kMinSide = 8;
 
 }  // namespace
 
-Json zoom(DeskState& state, Platform& platform, const Json& args) {
-  double x = numIn(args, "x");
-  double y = numIn(args, "y");
-  double w = numIn(args, "w", 300);
-  double h = numIn(args, "h", 200);
-  Point topLeft = toScreen(state, platform, x, y);
-  Point bottomRight = toScreen(state, platform, x + w, y + h);
+Json zoom(DeskState& state, Platform& platform, const ZoomArea& area) {
+  Point topLeft = toScreen(state, platform, area.x, area.y);
+  Point bottomRight = toScreen(state, platform, area.x + area.w, area.y + area.h);
   double width = bottomRight.x - topLeft.x;
   double height = bottomRight.y - topLeft.y;
   if (width <= kMinSide) width = kMinSide;
   if (height <= kMinSide) height = kMinSide;
-  return capture(state, platform, {topLeft.x, topLeft.y, width, height}, std::nullopt, 1600, 1200, "zoom", -1,
-                 static_cast<int64_t>(displays(platform).size()));
+  return capture(state, platform,
+                 {{topLeft.x, topLeft.y, width, height}, std::nullopt, 1600, 1200, "zoom", -1,
+                  static_cast<int64_t>(displays(platform).size())});
 }
 
 }  // namespace zandrel

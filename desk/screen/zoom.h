@@ -6,8 +6,16 @@
 
 namespace zandrel {
 
-// The "zoom" tool: an area of the current image ("x", "y", "w", "h" in its pixels) captured again at
-// up to one pixel per point, within 1600 × 1200; the zoomed image becomes the current one.
-Json zoom(DeskState& state, Platform& platform, const Json& args);
+// An area of the current image, in its pixels.
+struct ZoomArea {
+  double x = 0;
+  double y = 0;
+  double w = 300;
+  double h = 200;
+};
+
+// The area captured again at up to one pixel per point, within 1600 × 1200; the zoomed image becomes
+// the current one.
+Json zoom(DeskState& state, Platform& platform, const ZoomArea& area);
 
 }  // namespace zandrel

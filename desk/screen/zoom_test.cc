@@ -1,11 +1,10 @@
-#include "desk/screen/zoom.h"
+#include "desk/screen/screen_tools.h"
 
 #include <gtest/gtest.h>
 
 #include "desk/base/target_error.h"
 #include "desk/base/mapping.h"
 #include "desk/screen/screen_test_scene.h"
-#include "desk/screen/screenshot.h"
 #include "desk/screen/test_images.h"
 
 namespace zandrel {
@@ -15,7 +14,7 @@ using namespace testing_images;
 
 struct ZoomTest : ScreenScene {
   ZoomTest() { desktop.displays.add({0, 0, 1920, 1080}); }
-  Json zoomed(const Json& args) { return zoom(state, platform, args); }
+  Json zoomed(const Json& args) { return zoomTool(state, platform, args); }
   std::string errorOf(const Json& args) {
     try {
       zoomed(args);
@@ -46,7 +45,7 @@ TEST_F(ZoomTest, TheWorkedExampleBeforeAnyScreenshot) {
 }
 
 TEST_F(ZoomTest, SmallAreasGrowToEightPointsRightAndDown) {
-  screenshot(state, platform, {{"maxWidth", 1920}, {"maxHeight", 1080}});  // one pixel per point
+  screenshotTool(state, platform, {{"maxWidth", 1920}, {"maxHeight", 1080}});  // one pixel per point
   Json result = zoomed({{"x", 500}, {"y", 300}, {"w", 0}, {"h", 0}});
   EXPECT_EQ(asked(), (Rect{500, 300, 8, 8}));
   EXPECT_EQ(std::pair(result["width"].get<int>(), result["height"].get<int>()), std::pair(8, 8));
@@ -67,7 +66,7 @@ TEST_F(ZoomTest, LargeAreasAreScaledToFitAndShowBlackBeyondTheScreen) {
 
 TEST_F(ZoomTest, AZoomNarrowsTheLastImage) {
   desktop.capture.paint({1000, 500, 40, 20}, 0x00c000);
-  screenshot(state, platform, {});
+  screenshotTool(state, platform, {});
   // The green mark at (1000, 500) points is at (711, 356) in the 1365 × 768 screenshot.
   Json first = zoomed({{"x", 700}, {"y", 340}, {"w", 60}, {"h", 40}});
   Rect firstRegion = asked();
@@ -75,7 +74,7 @@ TEST_F(ZoomTest, AZoomNarrowsTheLastImage) {
   ImagePoint mark = toImage(state, platform, {1010, 505});
   EXPECT_TRUE(near(picture.at(static_cast<int>(mark.x), static_cast<int>(mark.y)), 0x00c000, 16));
   // The second zoom's corner is in the first zoom's image, so it starts where the first one did.
-  double pointsPerPixel = state.lastRegion.width / state.lastImage.width;
+  double pointsPerPixel = state.mapping.lastRegion.width / state.mapping.lastImage.width;
   zoomed({{"x", 0}, {"y", 0}, {"w", 20}, {"h", 20}});
   EXPECT_DOUBLE_EQ(asked().x, firstRegion.x);
   EXPECT_DOUBLE_EQ(asked().y, firstRegion.y);
@@ -90,9 +89,7 @@ TEST_F(ZoomTest, ErrorsLeaveTheMappingAlone) {
   DeskState before = state;
   desktop.capture.refuse = true;
   EXPECT_EQ(errorOf({{"x", 0}, {"y", 0}}).substr(0, 32), "Screen capture returned nothing.");
-  EXPECT_EQ(state.lastOrigin, before.lastOrigin);
-  EXPECT_EQ(state.lastRegion, before.lastRegion);
-  EXPECT_EQ(state.lastImage, before.lastImage);
+  EXPECT_EQ(state.mapping, before.mapping);
 }
 
 }  // namespace

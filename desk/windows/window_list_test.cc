@@ -70,10 +70,7 @@ TEST_F(WindowListTest, DescribeUsesImageCoordinates) {
                    {"minimized", false}, {"x", 100}, {"y", 50}, {"w", 400}, {"h", 300}};
   EXPECT_EQ(describeWindow(state, platform, window, true), expected);
   // After a capture of a region at half scale the rectangle follows the new image; the handle stays.
-  state.haveShot = true;
-  state.lastOrigin = {100, 50};
-  state.lastRegion = {800, 600};
-  state.lastImage = {400, 300};
+  state.mapping.record({100, 50, 800, 600}, {400, 300});
   Json moved = describeWindow(state, platform, window, false);
   EXPECT_EQ(moved["handle"], 42);
   EXPECT_EQ((std::vector<Json>{moved["x"], moved["y"], moved["w"], moved["h"]}),

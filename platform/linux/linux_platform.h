@@ -8,7 +8,7 @@
 #include "platform/linux/linux_permissions.h"
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/linux_words.h"
-#include "platform/linux/tesseract_recognizer.h"
+#include "platform/linux/tesseract_loader.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_input.h"
@@ -46,7 +46,7 @@ private:
   AtspiAccessibility accessibility_;
   X11Input input_;
   LinuxProcesses processes_;
-  TesseractRecognizer recognizer_;
+  LoadedTextRecognizer recognizer_;
   LinuxPermissions permissions_;
   LinuxFiles files_;
   PlatformWords words_ = linuxWords();

@@ -8,8 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
+
+#include "platform/linux/tesseract_bands.h"
 
 namespace zandrel::linux_x11 {
 
@@ -22,8 +28,16 @@ namespace {
 // 2x. Twice the size reads more than the tesseract command's best (44, at 3x) in a third of its time.
 constexpr float kEnlargement = 2.0f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
-// Enlargement stops where the enlarged picture would pass this many pixels.
+// Enlargement stops where an enlarged band would pass this many pixels.
 constexpr double kMaxEnlargedPixels = 40e6;
+// Tesseract keeps coordinates in 16-bit integers and aborts the whole process on a picture with a side
+// past this; so no band is made taller, and wider pictures are refused.
+constexpr int kMaxEngineSide = 32767;
+// Bands are cut at most this tall (before enlargement) ...
+constexpr int kMaxBandRows = 2048;
+// ... and overlap by this many rows: more than the tallest line of text seen on screens (a 40-point
+// heading at twice the usual density), so that every line is whole in the band that keeps it.
+constexpr int kBandOverlap = 80;
 // Files larger than this, or pictures of more pixels (a small file can declare a huge picture), are
 // not read: decoding them could exhaust memory. Eight 4K screens side by side still fit.
 constexpr off_t kMaxFileBytes = off_t{512} << 20;
@@ -57,32 +71,44 @@ std::optional<std::string> readRegularFile(const std::string& path) {
   return bytes;
 }
 
+[[noreturn]] void tooLarge(l_int32 width, l_int32 height, const std::string& limit) {
+  throw PictureTooLarge("the picture is " + std::to_string(width) + " by " + std::to_string(height) +
+                        " pixels, more than " + limit);
+}
+
 PixPtr readGrey(const std::string& path) {
   std::optional<std::string> bytes = readRegularFile(path);
   if (!bytes || bytes->empty()) return nullptr;
   const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
   l_int32 format = 0, width = 0, height = 0, bits = 0, samples = 0, colormap = 0;
-  if (pixReadHeaderMem(data, bytes->size(), &format, &width, &height, &bits, &samples, &colormap) != 0 ||
-      static_cast<double>(width) * height > kMaxPixels) {
+  if (pixReadHeaderMem(data, bytes->size(), &format, &width, &height, &bits, &samples, &colormap) != 0) {
     return nullptr;
   }
+  if (static_cast<double>(width) * height > kMaxPixels) {
+    tooLarge(width, height, std::to_string(static_cast<long long>(kMaxPixels)) + " pixels in all");
+  }
+  if (width > kMaxEngineSide) tooLarge(width, height, std::to_string(kMaxEngineSide) + " wide");
   PixPtr picture(pixReadMem(data, bytes->size()));
   if (!picture || pixGetWidth(picture.get()) < 1 || pixGetHeight(picture.get()) < 1) return nullptr;
   return PixPtr(pixConvertTo8(picture.get(), 0));
 }
 
-float enlargementFor(const Pix* grey) {
-  double pixels = static_cast<double>(pixGetWidth(grey)) * pixGetHeight(grey);
-  double fits = std::sqrt(kMaxEnlargedPixels / pixels);
+// How much to enlarge bands of a picture this wide: as much as helps small text, as long as the
+// enlarged band stays within the engine's side and the memory limit.
+float enlargementFor(int width, int bandRows) {
+  double fits = std::min(std::sqrt(kMaxEnlargedPixels / (static_cast<double>(width) * bandRows)),
+                         static_cast<double>(kMaxEngineSide) / std::max(width, bandRows + 1));
   return static_cast<float>(std::clamp(fits, 1.0, static_cast<double>(kEnlargement)));
 }
 
 // Reads the recognised words line by line. Tesseract's line text is its words joined by single
-// spaces, so the line is rebuilt that way from the words kept, each word a piece with its box.
+// spaces, so the line is rebuilt that way from the words kept, each word a piece with its box. A band
+// keeps only the lines whose centre lies in its share; their copies in the neighbouring bands, whole
+// or cut, are dropped there.
 class LineBuilder {
 public:
-  LineBuilder(double width, double height, double enlargement)
-      : width_(width), height_(height), enlargement_(enlargement) {}
+  LineBuilder(double width, double height, double enlargement, const Band& band)
+      : width_(width), height_(height), enlargement_(enlargement), band_(band) {}
 
   void startLine() {
     finishLine();
@@ -91,12 +117,13 @@ public:
     right_ = bottom_ = -INFINITY;
   }
 
-  // A word's box in the enlarged picture's pixels, top-left origin, right and bottom exclusive.
+  // A word's box in the enlarged band's pixels, top-left origin, right and bottom exclusive.
   void addWord(const std::string& word, int left, int top, int right, int bottom) {
     if (!line_.text.empty()) line_.text += ' ';
     size_t begin = line_.text.size();
     line_.text += word;
-    double l = left / enlargement_, t = top / enlargement_, r = right / enlargement_, b = bottom / enlargement_;
+    double l = left / enlargement_, r = right / enlargement_;
+    double t = band_.top + top / enlargement_, b = band_.top + bottom / enlargement_;
     line_.pieces.push_back({begin, line_.text.size(), unit(l, t, r, b)});
     left_ = std::min(left_, l);
     top_ = std::min(top_, t);
@@ -111,9 +138,11 @@ public:
 
 private:
   void finishLine() {
-    if (line_.pieces.empty()) return;
-    line_.box = unit(left_, top_, right_, bottom_);
-    lines_.push_back(std::move(line_));
+    double middle = (top_ + bottom_) / 2;
+    if (!line_.pieces.empty() && middle >= band_.keepTop && middle < band_.keepBottom) {
+      line_.box = unit(left_, top_, right_, bottom_);
+      lines_.push_back(std::move(line_));
+    }
     line_ = TextLine{};
   }
 
@@ -122,6 +151,7 @@ private:
   }
 
   double width_, height_, enlargement_;
+  Band band_;
   TextLine line_;
   double left_ = INFINITY, top_ = INFINITY, right_ = -INFINITY, bottom_ = -INFINITY;
   std::vector<TextLine> lines_;
@@ -132,8 +162,7 @@ bool keep(const char* word, float confidence) {
   return std::none_of(word, word + std::strlen(word), [](char c) { return c == ' ' || c == '\n'; });
 }
 
-std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, const Pix* grey, float enlargement) {
-  LineBuilder lines(pixGetWidth(grey), pixGetHeight(grey), enlargement);
+std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, LineBuilder lines) {
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
   if (!it) return {};
   constexpr auto kWord = tesseract::RIL_WORD;
@@ -148,14 +177,7 @@ std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, const Pix* grey,
   return lines.finish();
 }
 
-}  // namespace
-
-TesseractRecognizer::TesseractRecognizer() { setMsgSeverity(L_SEVERITY_NONE); }
-
-TesseractRecognizer::~TesseractRecognizer() = default;
-
-tesseract::TessBaseAPI& TesseractRecognizer::engine() {
-  if (engine_) return *engine_;
+std::unique_ptr<tesseract::TessBaseAPI> makeEngine() {
   auto made = std::make_unique<tesseract::TessBaseAPI>();
   // Tesseract reports through its debug file, which is standard error unless set; set it before
   // Init so that even a failing Init stays quiet.
@@ -164,26 +186,81 @@ tesseract::TessBaseAPI& TesseractRecognizer::engine() {
     throw std::runtime_error("Tesseract could not load its English model (package tesseract-ocr-eng)");
   }
   made->SetVariable("thresholding_method", "1");  // Leptonica's Sauvola
-  engine_ = std::move(made);
-  return *engine_;
+  return made;
 }
+
+// One band: cut out, enlarged, recognised; its lines in the whole picture's terms.
+std::vector<TextLine> readBand(tesseract::TessBaseAPI& engine, const Pix* grey, const Band& band, float enlargement) {
+  int width = pixGetWidth(grey);
+  BOX* cut = boxCreate(0, band.top, width, band.bottom - band.top);
+  PixPtr strip(pixClipRectangle(const_cast<Pix*>(grey), cut, nullptr));
+  boxDestroy(&cut);
+  if (!strip) throw std::runtime_error("Tesseract could not cut the picture into bands");
+  PixPtr enlarged(enlargement > 1 ? pixScaleGrayLI(strip.get(), enlargement, enlargement) : pixClone(strip.get()));
+  if (!enlarged) throw std::runtime_error("Tesseract could not enlarge the picture");
+  engine.SetPageSegMode(kSegmentation);
+  engine.SetImage(enlarged.get());
+  engine.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
+  if (engine.Recognize(nullptr) != 0) {
+    engine.Clear();
+    throw std::runtime_error("Tesseract could not recognise the picture");
+  }
+  LineBuilder builder(width, pixGetHeight(grey), enlargement, band);
+  std::vector<TextLine> lines = readLines(engine, std::move(builder));
+  engine.Clear();
+  return lines;
+}
+
+unsigned workersFor(unsigned asked) {
+  if (asked > 0) return asked;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+}  // namespace
+
+TesseractRecognizer::TesseractRecognizer(unsigned workers) : engines_(workersFor(workers)) {
+  setMsgSeverity(L_SEVERITY_NONE);
+}
+
+TesseractRecognizer::~TesseractRecognizer() = default;
 
 std::optional<Recognition> TesseractRecognizer::recognize(const std::string& path) {
   PixPtr grey = readGrey(path);
   if (!grey) return std::nullopt;
-  tesseract::TessBaseAPI& api = engine();
-  float enlargement = enlargementFor(grey.get());
-  PixPtr enlarged(enlargement > 1 ? pixScaleGrayLI(grey.get(), enlargement, enlargement) : pixClone(grey.get()));
-  if (!enlarged) throw std::runtime_error("Tesseract could not enlarge the picture");
-  api.SetPageSegMode(kSegmentation);
-  api.SetImage(enlarged.get());
-  api.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
-  if (api.Recognize(nullptr) != 0) {
-    api.Clear();
-    throw std::runtime_error("Tesseract could not recognise the picture");
+  int width = pixGetWidth(grey.get()), height = pixGetHeight(grey.get());
+  std::vector<Band> bands = bandsFor(height, bandCountFor(height, static_cast<int>(engines_.size()), kMaxBandRows),
+                                     kBandOverlap);
+  int tallest = 0;
+  for (const Band& band : bands) tallest = std::max(tallest, band.bottom - band.top);
+  float enlargement = enlargementFor(width, tallest);
+
+  // Workers take the next band until none is left; each keeps its own engine between calls.
+  std::vector<std::vector<TextLine>> found(bands.size());
+  std::vector<std::exception_ptr> failures(engines_.size());
+  std::atomic<size_t> next{0};
+  auto work = [&](size_t worker) {
+    try {
+      for (size_t band; (band = next++) < bands.size();) {
+        if (!engines_[worker]) engines_[worker] = makeEngine();
+        found[band] = readBand(*engines_[worker], grey.get(), bands[band], enlargement);
+      }
+    } catch (...) {
+      failures[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t worker = 1; worker < std::min(engines_.size(), bands.size()); ++worker) helpers.emplace_back(work, worker);
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
   }
-  Recognition result{pixGetWidth(grey.get()), pixGetHeight(grey.get()), readLines(api, grey.get(), enlargement)};
-  api.Clear();
+
+  // Bands top to bottom, each in the engine's own order: reading order down the picture.
+  Recognition result{width, height, {}};
+  for (std::vector<TextLine>& lines : found) {
+    for (TextLine& line : lines) result.lines.push_back(std::move(line));
+  }
   return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
-#include "platform/recognizer.h"
+#include "platform/text_recognizer.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -10,13 +11,15 @@ class TessBaseAPI;
 
 namespace zandrel::linux_x11 {
 
-// Text recognition with Tesseract's English LSTM model. One engine is made on first use and kept;
-// it is not thread-safe, so it is used on the main thread only. Pictures are read with Leptonica,
-// turned grey and enlarged before recognition (UI text is small), and every box is given back in
-// the pixels of the picture as it was read.
-class TesseractRecognizer : public Recognizer {
+// Text recognition with Tesseract's English LSTM model. Pictures are read with Leptonica, turned grey,
+// cut into overlapping horizontal bands and read in parallel, one engine per worker; each band is
+// enlarged before recognition (UI text is small), and every box is given back in the pixels of the
+// picture as it was read. Engines are made on first use and kept, so later calls start warm. One
+// call at a time: engines are not shared between threads, and a call uses them all.
+class TesseractRecognizer : public TextRecognizer {
 public:
-  TesseractRecognizer();
+  // workers 0 means one per core, up to four.
+  explicit TesseractRecognizer(unsigned workers = 0);
   ~TesseractRecognizer() override;
   TesseractRecognizer(const TesseractRecognizer&) = delete;
   TesseractRecognizer& operator=(const TesseractRecognizer&) = delete;
@@ -24,8 +27,7 @@ public:
   std::optional<Recognition> recognize(const std::string& path) override;
 
 private:
-  tesseract::TessBaseAPI& engine();
-  std::unique_ptr<tesseract::TessBaseAPI> engine_;
+  std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines_;
 };
 
 }  // namespace zandrel::linux_x11

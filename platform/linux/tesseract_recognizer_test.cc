@@ -26,15 +26,33 @@ struct TesseractTest : testing::Test {
 TEST_F(TesseractTest, WhatIsNotAReadablePictureIsNotReadAndNothingIsPrinted) {
   std::ofstream(scratch / "text.png") << "just some text";
   std::ofstream(scratch / "empty.png");
-  std::ofstream(scratch / "huge.pgm", std::ios::binary) << "P5\n100000 100000\n255\n" << std::string(64, '\0');
   mkfifo((scratch / "fifo.png").c_str(), 0600);
   TesseractRecognizer recognizer;
   testing::internal::CaptureStderr();
   auto start = std::chrono::steady_clock::now();
-  for (const char* name : {"missing.png", "text.png", "empty.png", "fifo.png", "huge.pgm", ""}) {
+  for (const char* name : {"missing.png", "text.png", "empty.png", "fifo.png", ""}) {
     EXPECT_FALSE(recognizer.recognize((scratch / name).string())) << name;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "a pipe is never waited on";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Tesseract aborts the process on a side of 32768 pixels or more, which a tall zoom reached once
+// enlarged. Tall pictures are read in bands; what cannot be read is refused by its size.
+TEST_F(TesseractTest, TallPicturesAreReadInBandsAndTooWideOrHugeOnesAreRefused) {
+  auto blank = [&](const char* name, int width, int height) {
+    std::ofstream(scratch / name, std::ios::binary)
+        << "P5\n" << width << " " << height << "\n255\n" << std::string(size_t(width) * height, '\xff');
+    return (scratch / name).string();
+  };
+  TesseractRecognizer recognizer;
+  testing::internal::CaptureStderr();
+  auto tall = recognizer.recognize(blank("tall.pgm", 8, 28125));
+  ASSERT_TRUE(tall);
+  EXPECT_EQ((std::pair{tall->width, tall->height}), (std::pair<int64_t, int64_t>{8, 28125}));
+  EXPECT_THROW(recognizer.recognize(blank("wide.pgm", 32768, 2)), PictureTooLarge);
+  std::ofstream(scratch / "huge.pgm", std::ios::binary) << "P5\n100000 100000\n255\n" << std::string(64, '\0');
+  EXPECT_THROW(recognizer.recognize((scratch / "huge.pgm").string()), PictureTooLarge);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -6,17 +6,11 @@
 #include <memory>
 #include <new>
 
+#include "platform/linux/x11_reply.h"
+
 namespace zandrel::linux_x11 {
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw) {
-  return Reply<T>(raw, &std::free);
-}
 
 void blacken(PixelBuffer& picture, int32_t row, int32_t from, int32_t to) {
   if (to > from) {
@@ -55,7 +49,7 @@ std::optional<PixelBuffer> X11Capture::region(Rect region) {
   if (!c) return std::nullopt;
   xcb_get_geometry_cookie_t rootGeometry = xcb_get_geometry(c, x_.root());
   std::vector<Monitor> monitors = x_.monitors();
-  auto root = reply(awaitReply<xcb_get_geometry_reply_t>(c, rootGeometry, nullptr));
+  auto root = xreply(awaitReply<xcb_get_geometry_reply_t>(c, rootGeometry, nullptr));
   if (!root || monitors.empty()) return std::nullopt;
   const Monitor& main = monitors[X11Connection::mainIndex(monitors)];
   PixelRect want = pixelsOf(region.x + main.x, region.y + main.y, region.width, region.height);

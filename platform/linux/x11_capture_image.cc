@@ -10,19 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/x11_reply.h"
+
 namespace zandrel::linux_x11 {
-
-namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw) {
-  return Reply<T>(raw, &std::free);
-}
-
-}  // namespace
 
 PixelRect intersection(PixelRect a, PixelRect b) {
   int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -53,7 +43,7 @@ bool usableDepth(xcb_connection_t* c, uint8_t depth) {
 
 std::optional<PixelBuffer> getImage(xcb_connection_t* c, xcb_drawable_t drawable, PixelRect area) {
   if (area.empty() || area.width > 0xffff || area.height > 0xffff) return std::nullopt;
-  auto got = reply(awaitReply<xcb_get_image_reply_t>(
+  auto got = xreply(awaitReply<xcb_get_image_reply_t>(
       c,
       xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
                     static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), ~0u),
@@ -89,7 +79,7 @@ std::optional<PixelBuffer> SharedImage::get(xcb_connection_t* c, uint64_t genera
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!ready(c, generation, bytes)) return std::nullopt;
     xcb_generic_error_t* error = nullptr;
-    auto got = reply(awaitReply<xcb_shm_get_image_reply_t>(
+    auto got = xreply(awaitReply<xcb_shm_get_image_reply_t>(
         c,
         xcb_shm_get_image(c, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
                           static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), ~0u,
@@ -130,7 +120,7 @@ bool SharedImage::ready(xcb_connection_t* c, uint64_t generation, size_t bytes) 
 }
 
 bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
-  auto version = reply(awaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), nullptr));
+  auto version = xreply(awaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), nullptr));
   if (!version) return false;
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return false;

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "platform/linux/x11_capture.h"
+#include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {
 
@@ -29,19 +30,11 @@ constexpr milliseconds kLongestRepaint{500};
 // Windows inside the captured one whose drawing is watched; deeper or further ones are rare.
 constexpr size_t kMaxWatched = 256;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw) {
-  return Reply<T>(raw, &std::free);
-}
-
 // The ancestor of window that is a child of the root: the frame a window manager put around it,
 // or the window itself. 0 when the window does not exist.
 xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   for (int depth = 0; depth < 64; ++depth) {
-    auto tree = reply(awaitReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, window), nullptr));
+    auto tree = xreply(awaitReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, window), nullptr));
     if (!tree) return 0;
     if (tree->parent == root || tree->parent == XCB_NONE) return window;
     window = tree->parent;
@@ -71,8 +64,8 @@ std::vector<PixelRect> subtract(const std::vector<PixelRect>& from, PixelRect cu
 // The parts of outer (root coordinates) that other windows cover or that lie off the root, in the
 // coordinates of outer's corner.
 std::vector<PixelRect> coveredParts(xcb_connection_t* c, xcb_window_t root, xcb_window_t top, PixelRect outer) {
-  auto rootGeometry = reply(awaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, root), nullptr));
-  auto tree = reply(awaitReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, root), nullptr));
+  auto rootGeometry = xreply(awaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, root), nullptr));
+  auto tree = xreply(awaitReply<xcb_query_tree_reply_t>(c, xcb_query_tree(c, root), nullptr));
   if (!rootGeometry || !tree) return {outer};
   std::vector<PixelRect> covered = subtract({outer}, {0, 0, rootGeometry->width, rootGeometry->height});
   // Children of the root are listed bottom to top; those after ours are in front of it.
@@ -85,8 +78,8 @@ std::vector<PixelRect> coveredParts(xcb_connection_t* c, xcb_window_t root, xcb_
     above.emplace_back(xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i]));
   }
   for (auto [attributesCookie, geometryCookie] : above) {
-    auto attributes = reply(awaitReply<xcb_get_window_attributes_reply_t>(c, attributesCookie, nullptr));
-    auto geometry = reply(awaitReply<xcb_get_geometry_reply_t>(c, geometryCookie, nullptr));
+    auto attributes = xreply(awaitReply<xcb_get_window_attributes_reply_t>(c, attributesCookie, nullptr));
+    auto geometry = xreply(awaitReply<xcb_get_geometry_reply_t>(c, geometryCookie, nullptr));
     if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
         attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
       continue;
@@ -113,7 +106,7 @@ std::map<xcb_window_t, std::pair<int32_t, int32_t>> windowsInside(xcb_connection
     for (xcb_window_t w : level) trees.push_back(xcb_query_tree(c, w));
     std::vector<xcb_window_t> next;
     for (xcb_query_tree_cookie_t cookie : trees) {
-      auto tree = reply(awaitReply<xcb_query_tree_reply_t>(c, cookie, nullptr));
+      auto tree = xreply(awaitReply<xcb_query_tree_reply_t>(c, cookie, nullptr));
       if (!tree) continue;
       const xcb_window_t* children = xcb_query_tree_children(tree.get());
       for (int i = 0; i < xcb_query_tree_children_length(tree.get()) && found.size() + next.size() < kMaxWatched; ++i) {
@@ -123,7 +116,7 @@ std::map<xcb_window_t, std::pair<int32_t, int32_t>> windowsInside(xcb_connection
     std::vector<xcb_translate_coordinates_cookie_t> places;
     for (xcb_window_t w : next) places.push_back(xcb_translate_coordinates(c, w, top, 0, 0));
     for (size_t i = 0; i < next.size(); ++i) {
-      auto place = reply(awaitReply<xcb_translate_coordinates_reply_t>(c, places[i], nullptr));
+      auto place = xreply(awaitReply<xcb_translate_coordinates_reply_t>(c, places[i], nullptr));
       if (place) found[next[i]] = {place->dst_x + border, place->dst_y + border};
     }
     level = std::move(next);
@@ -156,8 +149,8 @@ void waitForRepaint(xcb_connection_t* c, uint8_t damageEvent, std::vector<PixelR
 }
 
 bool extensionsReady(xcb_connection_t* c) {
-  auto composite = reply(awaitReply<xcb_composite_query_version_reply_t>(c, xcb_composite_query_version(c, 0, 4), nullptr));
-  auto damage = reply(awaitReply<xcb_damage_query_version_reply_t>(c, xcb_damage_query_version(c, 1, 1), nullptr));
+  auto composite = xreply(awaitReply<xcb_composite_query_version_reply_t>(c, xcb_composite_query_version(c, 0, 4), nullptr));
+  auto damage = xreply(awaitReply<xcb_damage_query_version_reply_t>(c, xcb_damage_query_version(c, 1, 1), nullptr));
   return composite && (composite->major_version > 0 || composite->minor_version >= 2) && damage;
 }
 
@@ -191,7 +184,7 @@ std::optional<PixelBuffer> X11Capture::window(uint32_t window, Rect frame) {
 }
 
 std::optional<PixelBuffer> X11Capture::composited(xcb_connection_t* c, xcb_window_t top, PixelRect want) {
-  auto geometry = reply(awaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, top), nullptr));
+  auto geometry = xreply(awaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, top), nullptr));
   if (!geometry) return std::nullopt;
   // The window's picture starts at the outer corner of its border.
   PixelRect outer{geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {
 
@@ -20,15 +21,6 @@ struct Atoms {
   xcb_atom_t netFrameExtents, gtkFrameExtents, netWmWindowOpacity, netRestackWindow, gtkApplicationId;
   xcb_atom_t utf8String, wmState;
 };
-
-// xcb replies are malloc'ed; this frees them when it goes out of scope.
-template <typename T>
-using XReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-XReply<T> xreply(T* raw) {
-  return XReply<T>(raw, &std::free);
-}
 
 using PropertyReply = XReply<xcb_get_property_reply_t>;
 

@@ -11,7 +11,7 @@
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_permissions.h"
 #include "platform/sim/sim_processes.h"
-#include "platform/sim/sim_recognizer.h"
+#include "platform/sim/sim_text_recognizer.h"
 #include "platform/sim/sim_windows.h"
 
 namespace zandrel::sim {
@@ -38,7 +38,7 @@ public:
   SimCapture capture{displays, windows};
   SimProcesses processes{clock};
   SimFiles files;
-  SimRecognizer recognizer{files};
+  SimTextRecognizer recognizer{files};
   SimPermissions permissions;
   PlatformWords words = macWords();
 

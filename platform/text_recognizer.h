@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,20 @@ struct Recognition {
   std::vector<TextLine> lines;  // in the recognizer's order
 };
 
-// Reads text in pictures. Abstract so that tests can say what a picture holds.
-class Recognizer {
+// A picture the recognizer can decode but not read: too wide for its engine, or too many pixels to
+// hold in memory. what() names the picture's size and the limit it passes.
+class PictureTooLarge : public std::runtime_error {
 public:
-  virtual ~Recognizer() = default;
+  using std::runtime_error::runtime_error;
+};
+
+// Reads text in pictures. Abstract so that tests can say what a picture holds.
+class TextRecognizer {
+public:
+  virtual ~TextRecognizer() = default;
   // Reads the first picture in the file and recognises its text. Returns nothing when the file
-  // cannot be opened or is not a picture it can decode; throws std::runtime_error when the
-  // recognition itself fails.
+  // cannot be opened or is not a picture it can decode; throws PictureTooLarge for a picture beyond
+  // its limits and std::runtime_error when the recognition itself fails.
   virtual std::optional<Recognition> recognize(const std::string& path) = 0;
 };
 

@@ -1,0 +1,68 @@
+#include "platform/linux/tesseract_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/linux/tesseract_module.h"
+
+namespace zandrel::linux_x11 {
+
+namespace {
+
+std::string executableDirectory() {
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
+  path.resize(static_cast<size_t>(length));
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Tesseract runs its networks with OpenMP, whose runtime reads its thread limit once, when it is
+// loaded, and ignores later changes. Its threads wait for each other by spinning, so as soon as
+// anything else wants the cores they steal time from each other: on two busy cores a screen took
+// 1.2 s with one thread, 3.9 s with two passive ones and 18 s with two spinning ones. The recognizer
+// spreads its work over the cores itself, one engine per worker, so each engine gets one thread. The
+// limit is in the environment only while the module loads, so programs started later never inherit
+// it; a limit the user set is left alone.
+void* openWithOneOpenMpThread(const std::string& path) {
+  constexpr const char* kLimit = "OMP_THREAD_LIMIT";
+  bool ownLimit = std::getenv(kLimit) == nullptr;
+  if (ownLimit) setenv(kLimit, "1", 1);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (ownLimit) unsetenv(kLimit);
+  return module;
+}
+
+}  // namespace
+
+LoadedTextRecognizer::LoadedTextRecognizer(std::string moduleDirectory)
+    : moduleDirectory_(std::move(moduleDirectory)) {}
+
+// The module stays loaded: the OpenMP runtime's threads and Tesseract's statics outlive any one
+// recognizer, and unloading them under a live process is not safe.
+LoadedTextRecognizer::~LoadedTextRecognizer() = default;
+
+TextRecognizer& LoadedTextRecognizer::loaded() {
+  if (recognizer_) return *recognizer_;
+  if (!module_) {
+    std::string directory = moduleDirectory_.empty() ? executableDirectory() : moduleDirectory_;
+    std::string path = directory + "/" + kRecognizerModule;
+    module_ = openWithOneOpenMpThread(path);
+    if (!module_) {
+      const char* why = dlerror();
+      throw std::runtime_error("The text recognizer could not be loaded from " + path + ": " + (why ? why : "unknown"));
+    }
+  }
+  auto make = reinterpret_cast<RecognizerFactory>(dlsym(module_, kRecognizerFactory));
+  if (!make) throw std::runtime_error(std::string("The text recognizer module has no ") + kRecognizerFactory);
+  recognizer_.reset(make());
+  return *recognizer_;
+}
+
+std::optional<Recognition> LoadedTextRecognizer::recognize(const std::string& path) { return loaded().recognize(path); }
+
+}  // namespace zandrel::linux_x11
