@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
     DeskState scratch;
     letGoOfEverything(scratch, raw);
   });
-  Platform platform{gate,           raw.displays, raw.capture,   raw.windows,    raw.accessibility,
-                    raw.workspace,  gate,         raw.processes, raw.recognizer, raw.permissions};
+  Platform platform{gate,          raw.displays, raw.capture,   raw.windows,    raw.accessibility,
+                    raw.workspace, gate,         raw.processes, raw.recognizer, raw.permissions,
+                    raw.files,     raw.words};
   watchTerminationSignals(gate);
   LetGoAfterLastReply sink(out, state, platform);
   jsonLine(out, Json{{"ready", true}});
