@@ -15,15 +15,8 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-
 // Walks look at no more elements than this; a larger subtree is read the slow way beyond it.
 constexpr gint kSubtreeCap = 4000;
-
-bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
-  size_t word = static_cast<size_t>(state) / 32;
-  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
-}
 
 bool isTextBoxRole(AtspiRole role) {
   return role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_SPIN_BUTTON ||
@@ -83,13 +76,9 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
   asked.reserve(elements.size());
   for (const Element& handle : elements) {
     AtspiAccessible* object = atspiElement(handle)->object();
-    asked.push_back({PendingCall(object, kAccessible, "GetRole", timeoutMs_),
-                     PendingCall(object, kAccessible, "GetState", timeoutMs_),
-                     PendingCall(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_,
-                                 [](DBusMessageIter* args) {
-                                   const char* interface = kAccessible;
-                                   dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-                                 })});
+    asked.push_back({PendingCall(object, requests::role(), timeoutMs_),
+                     PendingCall(object, requests::states(), timeoutMs_),
+                     PendingCall(object, requests::properties(), timeoutMs_)});
   }
   int64_t now = clock_.nowMs();
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -98,7 +87,7 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
     s = Snapshot{};
     s.takenMs = now;
     s.generation = generation_;
-    if (auto r = replyUint(asked[i].role.reply())) s.role = static_cast<AtspiRole>(*r);
+    s.role = replyRole(asked[i].role.reply());
     s.states = replyUints(asked[i].states.reply());
     s.properties = replyProperties(asked[i].properties.reply());
     if (asked[i].role.timedOut() || asked[i].states.timedOut()) noteFailure(element, nullptr, true);
@@ -113,21 +102,17 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
   for (size_t i = 0; i < elements.size(); ++i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
-    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
-      more[i].extents = PendingCall(element.object(), "org.a11y.atspi.Component", "GetExtents", timeoutMs_,
-                                    [](DBusMessageIter* args) {
-                                      dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-                                      dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
-                                    });
+    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
+      more[i].extents = PendingCall(element.object(), requests::extents(), timeoutMs_);
     }
     if (s.role && isTextBoxRole(*s.role)) {
-      more[i].interfaces = PendingCall(element.object(), kAccessible, "GetInterfaces", timeoutMs_);
-      more[i].attributes = PendingCall(element.object(), kAccessible, "GetAttributes", timeoutMs_);
+      more[i].interfaces = PendingCall(element.object(), requests::interfaces(), timeoutMs_);
+      more[i].attributes = PendingCall(element.object(), requests::attributes(), timeoutMs_);
     }
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     Snapshot& s = atspiElement(elements[i])->snapshot;
-    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
+    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
       s.extents = replyExtents(more[i].extents.reply());
       s.extentsAsked = s.extents || unsupported(more[i].extents.errorName());
     }
@@ -146,28 +131,27 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
   if (count == properties->numbers.end()) return std::nullopt;
   int64_t expected = count->second;
   if (expected == 0) return std::vector<Element>{};
-  GError* error = nullptr;
+  GErrorHolder failure;
   AtspiCollection* collection = atspi_accessible_get_collection_iface(object);
   if (!collection) return std::nullopt;
   AtspiMatchRule* everything = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
                                                     ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
                                                     nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
   GArray* found = atspi_collection_get_matches(collection, everything, ATSPI_Collection_SORT_ORDER_CANONICAL,
-                                               kSubtreeCap, TRUE, &error);
+                                               kSubtreeCap, TRUE, &failure.error);
   g_object_unref(everything);
   g_object_unref(collection);
   std::vector<Element> all;
   if (found) {
     for (guint i = 0; i < found->len; ++i) {
       AtspiAccessible* item = g_array_index(found, AtspiAccessible*, i);
-      if (!error && item) all.push_back(wrap(item, element.pid));
+      if (!failure.error && item) all.push_back(wrap(item, element.pid));
       else if (item) g_object_unref(item);
     }
     g_array_free(found, TRUE);
   }
-  if (error) {
-    noteFailure(element, error, false);
-    g_error_free(error);
+  if (failure.error) {
+    noteFailure(element, failure.error, false);
     return std::nullopt;
   }
   readBatch(all);

@@ -1,9 +1,56 @@
 #include "platform/linux/atspi_calls.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace zandrel::linux_x11 {
+
+namespace requests {
+
+namespace {
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+void appendString(DBusMessageIter* args, const char* value) {
+  dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &value);
+}
+
+}  // namespace
+
+Request role() { return {kAccessible, "GetRole", {}}; }
+Request states() { return {kAccessible, "GetState", {}}; }
+Request interfaces() { return {kAccessible, "GetInterfaces", {}}; }
+Request attributes() { return {kAccessible, "GetAttributes", {}}; }
+
+Request properties() {
+  return {kProperties, "GetAll", [](DBusMessageIter* args) { appendString(args, kAccessible); }};
+}
+
+Request extents() {
+  return {"org.a11y.atspi.Component", "GetExtents", [](DBusMessageIter* args) {
+            dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+            dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+          }};
+}
+
+Request text() {
+  return {"org.a11y.atspi.Text", "GetText", [](DBusMessageIter* args) {
+            dbus_int32_t start = 0, end = -1;
+            dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
+            dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
+          }};
+}
+
+Request currentValue() {
+  return {kProperties, "Get", [](DBusMessageIter* args) {
+            appendString(args, "org.a11y.atspi.Value");
+            appendString(args, "CurrentValue");
+          }};
+}
+
+}  // namespace requests
 
 PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
                          const std::function<void(DBusMessageIter*)>& appendArguments) {
@@ -105,6 +152,32 @@ std::optional<uint32_t> replyUint(DBusMessage* reply) {
   uint32_t value = 0;
   dbus_message_iter_get_basic(&iter, &value);
   return value;
+}
+
+std::optional<AtspiRole> replyRole(DBusMessage* reply) {
+  auto got = replyUint(reply);
+  if (!got) return std::nullopt;
+  return static_cast<AtspiRole>(*got);
+}
+
+std::string withoutInsertedCharacters(std::string text) {
+  // Browser engines report a zero-width no-break space (U+FEFF) after every character outside the
+  // Basic Multilingual Plane, and toolkits stand an object replacement character (U+FFFC) in for
+  // embedded objects. Neither was typed by anyone, and a box that holds what was typed must read
+  // back as holding it.
+  static constexpr std::string_view kInserted[] = {"\xEF\xBB\xBF", "\xEF\xBF\xBC"};
+  for (std::string_view inserted : kInserted) {
+    for (size_t at = text.find(inserted); at != std::string::npos; at = text.find(inserted, at)) {
+      text.erase(at, inserted.size());
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> replyTypedText(DBusMessage* reply) {
+  auto got = replyString(reply);
+  if (!got) return std::nullopt;
+  return withoutInsertedCharacters(std::move(*got));
 }
 
 std::optional<std::string> replyString(DBusMessage* reply) {

@@ -12,6 +12,37 @@
 
 namespace zandrel::linux_x11 {
 
+// The GError of one libatspi call, freed when the holder goes out of scope. libatspi getters answer
+// something plausible even when they fail, so it is the error that tells.
+struct GErrorHolder {
+  GError* error = nullptr;
+  GErrorHolder() = default;
+  ~GErrorHolder() {
+    if (error) g_error_free(error);
+  }
+  GErrorHolder(const GErrorHolder&) = delete;
+  GErrorHolder& operator=(const GErrorHolder&) = delete;
+};
+
+// One method of an AT-SPI object's interfaces, with its arguments.
+struct Request {
+  const char* interface;
+  const char* method;
+  std::function<void(DBusMessageIter*)> arguments;
+};
+
+// The requests the backend makes of every kind of element.
+namespace requests {
+Request role();
+Request states();
+Request interfaces();
+Request attributes();
+Request properties();  // every property of the Accessible interface in one call
+Request extents();     // in screen coordinates
+Request text();        // the whole text of the Text interface
+Request currentValue();
+}  // namespace requests
+
 // Method calls on an AT-SPI object over the connection libatspi holds to its application, for the
 // few requests libatspi makes without reporting errors and for requests sent many at a time:
 // every call of a batch is sent before the first reply is awaited, so a batch costs about one
@@ -21,6 +52,8 @@ public:
   PendingCall() = default;
   PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
               const std::function<void(DBusMessageIter*)>& appendArguments = {});
+  PendingCall(AtspiAccessible* object, const Request& request, int timeoutMs)
+      : PendingCall(object, request.interface, request.method, timeoutMs, request.arguments) {}
   ~PendingCall();
   PendingCall(PendingCall&& other) noexcept;
   PendingCall& operator=(PendingCall&& other) noexcept;
@@ -48,7 +81,11 @@ private:
 
 // Decoders of the replies; nothing when the reply is missing or of another shape.
 std::optional<uint32_t> replyUint(DBusMessage* reply);
+std::optional<AtspiRole> replyRole(DBusMessage* reply);
 std::optional<std::string> replyString(DBusMessage* reply);
+// Text as the user typed it: without the characters some toolkits insert into what they report.
+std::optional<std::string> replyTypedText(DBusMessage* reply);
+std::string withoutInsertedCharacters(std::string text);
 // A property's value (a variant) holding a double.
 std::optional<double> replyVariantDouble(DBusMessage* reply);
 std::optional<std::vector<uint32_t>> replyUints(DBusMessage* reply);
