@@ -31,7 +31,13 @@ std::optional<AtspiRole> AtspiAccessibility::role(const AtspiElement& element) {
 // libatspi's property and state getters report neither failures nor time-outs, so these facts
 // are asked directly.
 std::optional<Properties> AtspiAccessibility::accessibleProperties(const AtspiElement& element) {
-  return known(element, element.snapshot.properties, requests::properties(), replyProperties);
+  if (fresh(element.snapshot) && element.snapshot.properties) return element.snapshot.properties;
+  AtspiAccessible* object = live(element);
+  if (!object) return std::nullopt;
+  PropertiesCall call(object, timeoutMs_);
+  auto got = call.reply();
+  if (!got) noteFailure(element, nullptr, call.timedOut());
+  return got;
 }
 
 std::optional<std::string> AtspiAccessibility::property(const AtspiElement& element, const char* key) {

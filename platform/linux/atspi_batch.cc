@@ -70,7 +70,8 @@ std::optional<std::vector<Element>> rebuild(const AtspiElement& root, int64_t ex
 
 void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
   struct Asked {
-    PendingCall role, states, properties;
+    PendingCall role, states;
+    PropertiesCall properties;
   };
   std::vector<Asked> asked;
   asked.reserve(elements.size());
@@ -78,7 +79,7 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
     AtspiAccessible* object = atspiElement(handle)->object();
     asked.push_back({PendingCall(object, requests::role(), timeoutMs_),
                      PendingCall(object, requests::states(), timeoutMs_),
-                     PendingCall(object, requests::properties(), timeoutMs_)});
+                     PropertiesCall(object, timeoutMs_)});
   }
   int64_t now = clock_.nowMs();
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -89,7 +90,7 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
     s.generation = generation_;
     s.role = replyRole(asked[i].role.reply());
     s.states = replyUints(asked[i].states.reply());
-    s.properties = replyProperties(asked[i].properties.reply());
+    s.properties = asked[i].properties.reply();
     if (asked[i].role.timedOut() || asked[i].states.timedOut()) noteFailure(element, nullptr, true);
   }
 

@@ -24,10 +24,6 @@ Request states() { return {kAccessible, "GetState", {}}; }
 Request interfaces() { return {kAccessible, "GetInterfaces", {}}; }
 Request attributes() { return {kAccessible, "GetAttributes", {}}; }
 
-Request properties() {
-  return {kProperties, "GetAll", [](DBusMessageIter* args) { appendString(args, kAccessible); }};
-}
-
 Request extents() {
   return {"org.a11y.atspi.Component", "GetExtents", [](DBusMessageIter* args) {
             dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
@@ -243,44 +239,64 @@ std::optional<Extents> replyExtents(DBusMessage* reply) {
   return Extents{values[0], values[1], values[2], values[3]};
 }
 
-std::optional<Properties> replyProperties(DBusMessage* reply) {
-  DBusMessageIter iter, entries;
-  if (!first(reply, &iter, DBUS_TYPE_ARRAY)) return std::nullopt;
-  Properties out;
-  dbus_message_iter_recurse(&iter, &entries);
-  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
-    DBusMessageIter entry, variant;
-    dbus_message_iter_recurse(&entries, &entry);
-    const char* key = nullptr;
-    if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
-      dbus_message_iter_get_basic(&entry, &key);
-      dbus_message_iter_next(&entry);
-      if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
-        dbus_message_iter_recurse(&entry, &variant);
-        int type = dbus_message_iter_get_arg_type(&variant);
-        if (type == DBUS_TYPE_STRING) {
-          const char* value = nullptr;
-          dbus_message_iter_get_basic(&variant, &value);
-          out.strings[key] = value ? value : "";
-        } else if (type == DBUS_TYPE_INT32) {
-          int32_t value = 0;
-          dbus_message_iter_get_basic(&variant, &value);
-          out.numbers[key] = value;
-        } else if (type == DBUS_TYPE_STRUCT) {
-          // An object reference: (bus name, object path).
-          DBusMessageIter fields;
-          dbus_message_iter_recurse(&variant, &fields);
-          dbus_message_iter_next(&fields);
-          if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
-            const char* path = nullptr;
-            dbus_message_iter_get_basic(&fields, &path);
-            out.objectPaths[key] = path ? path : "";
-          }
-        }
-      }
-    }
-    dbus_message_iter_next(&entries);
+namespace {
+
+// Enters a property's value (a variant) under its name: strings, integers and object references
+// (by path). Other kinds are left out.
+bool readVariant(DBusMessageIter* variant, const char* key, Properties& out) {
+  int type = dbus_message_iter_get_arg_type(variant);
+  if (type == DBUS_TYPE_STRING) {
+    const char* value = nullptr;
+    dbus_message_iter_get_basic(variant, &value);
+    out.strings[key] = value ? value : "";
+    return true;
   }
+  if (type == DBUS_TYPE_INT32) {
+    int32_t value = 0;
+    dbus_message_iter_get_basic(variant, &value);
+    out.numbers[key] = value;
+    return true;
+  }
+  if (type != DBUS_TYPE_STRUCT) return false;
+  // An object reference: (bus name, object path).
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(variant, &fields);
+  dbus_message_iter_next(&fields);
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_OBJECT_PATH) return false;
+  const char* path = nullptr;
+  dbus_message_iter_get_basic(&fields, &path);
+  out.objectPaths[key] = path ? path : "";
+  return true;
+}
+
+}  // namespace
+
+bool replyPropertyInto(DBusMessage* reply, const char* name, Properties& into) {
+  DBusMessageIter iter, variant;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return false;
+  dbus_message_iter_recurse(&iter, &variant);
+  return readVariant(&variant, name, into);
+}
+
+PropertiesCall::PropertiesCall(AtspiAccessible* object, int timeoutMs) {
+  for (const char* name : {"Name", "Description", "ChildCount", "Parent", "AccessibleId"}) {
+    calls_.emplace_back(name, PendingCall(object, "org.freedesktop.DBus.Properties", "Get", timeoutMs,
+                                          [name](DBusMessageIter* args) {
+                                            const char* interface = "org.a11y.atspi.Accessible";
+                                            dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
+                                            dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &name);
+                                          }));
+  }
+}
+
+std::optional<Properties> PropertiesCall::reply() {
+  Properties out;
+  bool any = false;
+  for (auto& [name, call] : calls_) {
+    any = replyPropertyInto(call.reply(), name, out) || any;
+    timedOut_ = timedOut_ || call.timedOut();
+  }
+  if (!any) return std::nullopt;
   return out;
 }
 

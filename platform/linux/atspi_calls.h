@@ -37,7 +37,6 @@ Request role();
 Request states();
 Request interfaces();
 Request attributes();
-Request properties();  // every property of the Accessible interface in one call
 Request extents();     // in screen coordinates
 Request text();        // the whole text of the Text interface
 Request currentValue();
@@ -94,7 +93,7 @@ struct Extents {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 std::optional<Extents> replyExtents(DBusMessage* reply);
-// The string, integer and object members of a properties dictionary (a{sv}); objects by path.
+// Properties by name: strings, integers and object references (by path).
 struct Properties {
   std::map<std::string, std::string> strings;
   std::map<std::string, int64_t> numbers;
@@ -102,6 +101,24 @@ struct Properties {
 };
 // A string dictionary (a{ss}), such as an object's attributes.
 std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply);
-std::optional<Properties> replyProperties(DBusMessage* reply);
+// One property's value (a Get reply) entered under its name.
+bool replyPropertyInto(DBusMessage* reply, const char* name, Properties& into);
+
+// The Accessible interface's properties an element is asked for ("Name", "Description",
+// "ChildCount", "Parent", "AccessibleId"), each with a Get of its own, all sent before the first
+// answer is awaited. Asking for all of them in one GetAll would be one message instead of five,
+// but Qt 5 applications crash on it.
+class PropertiesCall {
+public:
+  PropertiesCall() = default;
+  PropertiesCall(AtspiAccessible* object, int timeoutMs);
+  // Nothing when no property could be read.
+  std::optional<Properties> reply();
+  bool timedOut() const { return timedOut_; }
+
+private:
+  std::vector<std::pair<const char*, PendingCall>> calls_;
+  bool timedOut_ = false;
+};
 
 }  // namespace zandrel::linux_x11
