@@ -1,5 +1,8 @@
 #include "platform/linux/atspi_calls.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -66,6 +69,7 @@ PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const c
     appendArguments(&iter);
   }
   connection_ = o->app->bus;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!dbus_connection_send_with_reply(o->app->bus, message, &pending_, timeoutMs) || !pending_) {
     pending_ = nullptr;
     done_ = true;
@@ -92,7 +96,8 @@ PendingCall::PendingCall(PendingCall&& other) noexcept
       pending_(std::exchange(other.pending_, nullptr)),
       reply_(std::exchange(other.reply_, nullptr)),
       done_(std::exchange(other.done_, true)),
-      timedOut_(other.timedOut_) {}
+      timedOut_(other.timedOut_),
+      deadline_(other.deadline_) {}
 
 PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
   if (this != &other) {
@@ -102,6 +107,7 @@ PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
     reply_ = std::exchange(other.reply_, nullptr);
     done_ = std::exchange(other.done_, true);
     timedOut_ = other.timedOut_;
+    deadline_ = other.deadline_;
   }
   return *this;
 }
@@ -109,7 +115,18 @@ PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
 DBusMessage* PendingCall::reply() {
   if (done_) return reply_;
   done_ = true;
-  dbus_pending_call_block(pending_);
+  // Wait against the deadline set when the call was sent rather than a fresh time-out per call,
+  // so that a batch sent to an application that stopped answering costs one time-out in all.
+  while (!dbus_pending_call_get_completed(pending_)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut_ = true;
+      errorName_ = DBUS_ERROR_TIMEOUT;
+      release();
+      return nullptr;
+    }
+    dbus_connection_read_write_dispatch(connection_, static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)));
+  }
   DBusMessage* got = dbus_pending_call_steal_reply(pending_);
   dbus_pending_call_unref(pending_);
   pending_ = nullptr;

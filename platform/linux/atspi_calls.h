@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +77,7 @@ private:
   bool done_ = false;
   bool timedOut_ = false;
   std::string errorName_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 // Decoders of the replies; nothing when the reply is missing or of another shape.
