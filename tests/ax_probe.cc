@@ -8,7 +8,8 @@
 //   {"op":"tree","pid":P,"batch":B}           → {"count":…, "us":…, "tree":[…]} every window's whole tree
 //   {"op":"read","pid":P,"attribute":"AXTitle"} → the attribute of the app's first window, {"ms":…}
 //   {"op":"find","pid":P,"role":R,"text":T}   → {"id":…} the first element (breadth-first) of role R whose
-//                                                title, description or placeholder contains T, or {"absent":true}
+//                                                title, description or placeholder contains T, or {"absent":true};
+//                                                with "x","y" (screen points) only one whose frame holds that point
 //   {"op":"get","id":N,"attribute":A}         → {"value":…, "ms":…} (null when absent)
 //   {"op":"set","id":N,"attribute":A,"value":V} → {"ok":…, "ms":…}
 //   {"op":"settable","id":N,"attribute":A}    → {"ok":…}
@@ -85,13 +86,25 @@ bool mentions(Platform& platform, const Element& element, const std::string& tex
   return false;
 }
 
-Element findElement(DeskState& state, Platform& platform, int32_t pid, const std::string& role, const std::string& text) {
+bool holds(Platform& platform, const Element& element, const Json& request) {
+  if (!request.contains("x")) return true;
+  std::optional<Rect> frame = axFrame(platform, element);
+  double x = request["x"].get<double>(), y = request["y"].get<double>();
+  return frame && frame->x <= x && x < frame->x + frame->width && frame->y <= y && y < frame->y + frame->height;
+}
+
+Element findElement(DeskState& state, Platform& platform, const Json& request) {
+  int32_t pid = request.value("pid", 0);
+  std::string role = request.value("role", ""), text = request.value("text", "");
   std::deque<std::pair<Element, int>> queue;
   for (const Element& window : axWindows(state, platform, pid)) queue.emplace_back(window, 0);
   for (int visited = 0; !queue.empty() && visited < 4000; ++visited) {
     auto [element, depth] = queue.front();
     queue.pop_front();
-    if (axString(platform, element, "AXRole").value_or("") == role && mentions(platform, element, text)) return element;
+    if (axString(platform, element, "AXRole").value_or("") == role && mentions(platform, element, text) &&
+        holds(platform, element, request)) {
+      return element;
+    }
     if (depth < kMaxDepth) {
       for (const Element& child : axChildren(platform, element)) queue.emplace_back(child, depth + 1);
     }
@@ -167,7 +180,7 @@ Json answer(DeskState& state, Platform& platform, linux_x11::LinuxDesktop& deskt
     return {{"present", value.index() != 0}, {"windows", windows.size()}, {"ms", since(start) / 1000}};
   }
   if (op == "find") {
-    Element element = findElement(state, platform, pid, request.value("role", ""), request.value("text", ""));
+    Element element = findElement(state, platform, request);
     if (!element) return {{"absent", true}, {"ms", since(start) / 1000}};
     int64_t id = static_cast<int64_t>(found.size()) + 1;
     found[id] = element;
