@@ -5,7 +5,8 @@
 //   {"op":"frontPid"}                         → {"pid":…, "us":…}
 //   {"op":"focused"}                          → {"role":…, "title":…, "value":…, "us":…} or {"absent":true}
 //   {"op":"windows","pid":P}                  → {"windows":[{"title","role","frame":[x,y,w,h]|null}], "us":…}
-//   {"op":"tree","pid":P,"batch":B}           → {"count":…, "us":…, "tree":[…]} every window's whole tree
+//   {"op":"tree","pid":P,"batch":B}           → {"count":…, "us":…, "cpuUs":…, "tree":[…]} every window's
+//                                                whole tree, with the time and this process's CPU time
 //   {"op":"read","pid":P,"attribute":"AXTitle"} → the attribute of the app's first window, {"ms":…}
 //   {"op":"find","pid":P,"role":R,"text":T}   → {"id":…} the first element (breadth-first) of role R whose
 //                                                title, description or placeholder contains T, or {"absent":true};
@@ -17,6 +18,7 @@
 //   {"op":"pidOf","id":N}                     → {"pid":…}
 
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -53,6 +55,12 @@ Json node(Platform& platform, const Element& element, int depth, size_t& count) 
   }
   out["children"] = std::move(children);
   return out;
+}
+
+int64_t cpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
 int64_t since(std::chrono::steady_clock::time_point start) {
@@ -169,10 +177,11 @@ Json answer(DeskState& state, Platform& platform, linux_x11::LinuxDesktop& deskt
     size_t count = 0;
     Json tree = Json::array();
     start = std::chrono::steady_clock::now();
+    int64_t cpuStart = cpuUs();
     for (const Element& window : axWindows(state, platform, pid)) tree.push_back(node(platform, window, 0, count));
-    int64_t us = since(start);
+    int64_t us = since(start), cpu = cpuUs() - cpuStart;
     desktop.setBatchReads(true);
-    return {{"count", count}, {"us", us}, {"tree", tree}};
+    return {{"count", count}, {"us", us}, {"cpuUs", cpu}, {"tree", tree}};
   }
   if (op == "read") {
     std::vector<Element> windows = axWindows(state, platform, pid);

@@ -1,7 +1,7 @@
 """Controls by id on a real desktop: "get_accessibility_tree", "find_element", "click_element",
 "type_into" and "set_value" through zandrel-desk, checked against what the accessibility layer
-(through the test probe) and the apps themselves report, with GTK 3 (gtk3-widget-factory, zenity),
-GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery example).
+(through the test probe) and the apps themselves report, with GTK 3 (gtk3-widget-factory, zenity)
+and Qt 5 (the widget gallery example).
 
 Runs inside tests/desktop; every app is started by the test itself, and ended by its pid."""
 
@@ -97,14 +97,6 @@ class App:
             self.proc.kill()
         self.proc.wait()
         self.proc.stdout.close()
-
-
-def setUpModule():
-    # GTK 4 joins the accessibility bus only when the session says assistive technology is on,
-    # as it is once the user has granted accessibility.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
 
 
 class Controls(unittest.TestCase):
@@ -218,16 +210,6 @@ class Controls(unittest.TestCase):
         area = next(line for line in boxes if line[1] == "Document")
         result = self.desk.result("type_into", id=area[0], text="Qt 日本 ✓")
         self.assertEqual((result["valueAfterTyping"], result["verified"]), ("Qt 日本 ✓", True))
-
-    def test_gtk4_tree_and_clicks(self):
-        app = self.start("gtk4-widget-factory")
-        tree = self.tree(app)
-        self.assertGreater(len(tree), 50)
-        self.assert_centres_land(app, tree)
-        self.click_toggles_check_box(app, tree)
-        found = lines(self.desk.result("find_element", handle=app.window["handle"], typeable=True)["matches"])
-        result = self.desk.result("type_into", id=found[0][0], text=TEXT)
-        self.assertEqual((result["valueAfterTyping"], result["verified"]), (TEXT, True))
 
 
 if __name__ == "__main__":

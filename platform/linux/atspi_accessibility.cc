@@ -44,8 +44,9 @@ std::optional<std::string> AtspiAccessibility::property(const AtspiElement& elem
   auto got = accessibleProperties(element);
   if (!got) return std::nullopt;
   auto it = got->strings.find(key);
-  if (it == got->strings.end()) return std::nullopt;
-  return it->second;
+  if (it != got->strings.end()) return it->second;
+  // Facts read from the application's cache leave out the identifier: ask for it alone.
+  return ask(element, requests::accessibleProperty(key), replyVariantString);
 }
 
 std::optional<std::vector<uint32_t>> AtspiAccessibility::states(const AtspiElement& element) {

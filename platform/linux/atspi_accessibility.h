@@ -111,7 +111,8 @@ private:
   }
 
   // Batched reads (atspi_batch.cc).
-  void readBatch(const std::vector<Element>& elements);
+  // Also hands back the application's cache when it was read for the batch.
+  std::optional<std::map<std::string, CacheItem>> readBatch(const std::vector<Element>& elements);
   std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
   bool press(const AtspiElement& element);
   bool writeValue(const AtspiElement& element, const AxValue& value);

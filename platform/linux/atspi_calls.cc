@@ -49,16 +49,25 @@ Request currentValue() {
           }};
 }
 
+Request accessibleProperty(const char* name) {
+  return {kProperties, "Get", [name](DBusMessageIter* args) {
+            appendString(args, kAccessible);
+            appendString(args, name);
+          }};
+}
+
+Request cacheItems() { return {"org.a11y.atspi.Cache", "GetItems", {}, "/org/a11y/atspi/cache"}; }
+
 }  // namespace requests
 
 PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
-                         const std::function<void(DBusMessageIter*)>& appendArguments) {
+                         const std::function<void(DBusMessageIter*)>& appendArguments, const char* path) {
   AtspiObject* o = ATSPI_OBJECT(object);
   if (!o || !o->app || !o->app->bus || !o->app->bus_name || !o->path) {
     done_ = true;
     return;
   }
-  DBusMessage* message = dbus_message_new_method_call(o->app->bus_name, o->path, interface, method);
+  DBusMessage* message = dbus_message_new_method_call(o->app->bus_name, path ? path : o->path, interface, method);
   if (!message) {
     done_ = true;
     return;
@@ -201,6 +210,16 @@ std::optional<std::string> replyString(DBusMessage* reply) {
   return std::string(value ? value : "");
 }
 
+std::optional<std::string> replyVariantString(DBusMessage* reply) {
+  DBusMessageIter iter, inner;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return std::nullopt;
+  dbus_message_iter_recurse(&iter, &inner);
+  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRING) return std::nullopt;
+  const char* value = nullptr;
+  dbus_message_iter_get_basic(&inner, &value);
+  return std::string(value ? value : "");
+}
+
 std::optional<double> replyVariantDouble(DBusMessage* reply) {
   DBusMessageIter iter, inner;
   if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return std::nullopt;
@@ -297,12 +316,7 @@ bool replyPropertyInto(DBusMessage* reply, const char* name, Properties& into) {
 
 PropertiesCall::PropertiesCall(AtspiAccessible* object, int timeoutMs) {
   for (const char* name : {"Name", "Description", "ChildCount", "Parent", "AccessibleId"}) {
-    calls_.emplace_back(name, PendingCall(object, "org.freedesktop.DBus.Properties", "Get", timeoutMs,
-                                          [name](DBusMessageIter* args) {
-                                            const char* interface = "org.a11y.atspi.Accessible";
-                                            dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-                                            dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &name);
-                                          }));
+    calls_.emplace_back(name, PendingCall(object, requests::accessibleProperty(name), timeoutMs));
   }
 }
 
@@ -336,6 +350,87 @@ std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* re
       }
     }
     dbus_message_iter_next(&entries);
+  }
+  return out;
+}
+
+namespace {
+
+// Reads the next field of a struct when it has the type, and steps past it.
+template <typename T>
+bool field(DBusMessageIter* fields, int type, T* value) {
+  if (dbus_message_iter_get_arg_type(fields) != type) return false;
+  dbus_message_iter_get_basic(fields, value);
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+// An object reference (bus name, path): its path.
+bool objectPath(DBusMessageIter* fields, std::string* path) {
+  DBusMessageIter reference;
+  if (dbus_message_iter_get_arg_type(fields) != DBUS_TYPE_STRUCT) return false;
+  dbus_message_iter_recurse(fields, &reference);
+  const char* bus = nullptr;
+  const char* got = nullptr;
+  if (!field(&reference, DBUS_TYPE_STRING, &bus) || !field(&reference, DBUS_TYPE_OBJECT_PATH, &got)) return false;
+  *path = got ? got : "";
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+template <typename T>
+bool basicArray(DBusMessageIter* fields, int type, std::vector<T>* out) {
+  if (dbus_message_iter_get_arg_type(fields) != DBUS_TYPE_ARRAY) return false;
+  DBusMessageIter items;
+  dbus_message_iter_recurse(fields, &items);
+  T value{};
+  while (field(&items, type, &value)) out->push_back(value);
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+// One item: ((so) object, (so) application, (so) parent, i index, i child count, as interfaces,
+// s name, u role, s description, au states).
+bool cacheItem(DBusMessageIter* item, std::string* path, CacheItem* out) {
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(item, &fields);
+  std::string application;
+  int32_t childCount = 0;
+  uint32_t role = 0;
+  const char* name = nullptr;
+  const char* description = nullptr;
+  std::vector<const char*> interfaces;
+  if (!objectPath(&fields, path) || !objectPath(&fields, &application) || !objectPath(&fields, &out->parent) ||
+      !field(&fields, DBUS_TYPE_INT32, &out->index) || !field(&fields, DBUS_TYPE_INT32, &childCount) ||
+      !basicArray(&fields, DBUS_TYPE_STRING, &interfaces) || !field(&fields, DBUS_TYPE_STRING, &name) ||
+      !field(&fields, DBUS_TYPE_UINT32, &role) || !field(&fields, DBUS_TYPE_STRING, &description) ||
+      !basicArray(&fields, DBUS_TYPE_UINT32, &out->states)) {
+    return false;
+  }
+  out->role = static_cast<AtspiRole>(role);
+  out->interfaces.assign(interfaces.begin(), interfaces.end());
+  out->properties.strings["Name"] = name ? name : "";
+  out->properties.strings["Description"] = description ? description : "";
+  out->properties.numbers["ChildCount"] = childCount;
+  out->properties.objectPaths["Parent"] = out->parent;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, CacheItem>> replyCacheItems(DBusMessage* reply) {
+  DBusMessageIter iter, items;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_STRUCT) {
+    return std::nullopt;
+  }
+  std::map<std::string, CacheItem> out;
+  dbus_message_iter_recurse(&iter, &items);
+  while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
+    std::string path;
+    CacheItem item;
+    if (!cacheItem(&items, &path, &item)) return std::nullopt;
+    out.emplace(std::move(path), std::move(item));
+    dbus_message_iter_next(&items);
   }
   return out;
 }

@@ -30,6 +30,7 @@ struct Request {
   const char* interface;
   const char* method;
   std::function<void(DBusMessageIter*)> arguments;
+  const char* path = nullptr;  // an object of the application other than the element itself
 };
 
 // The requests the backend makes of every kind of element.
@@ -41,6 +42,10 @@ Request attributes();
 Request extents();     // in screen coordinates
 Request text();        // the whole text of the Text interface
 Request currentValue();
+Request accessibleProperty(const char* name);  // one property of the Accessible interface
+// Every object the application has handed out, with its role, name, description, states,
+// interfaces, parent and child count: one message for the facts of a whole window.
+Request cacheItems();
 }  // namespace requests
 
 // Method calls on an AT-SPI object over the connection libatspi holds to its application, for the
@@ -51,9 +56,9 @@ class PendingCall {
 public:
   PendingCall() = default;
   PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
-              const std::function<void(DBusMessageIter*)>& appendArguments = {});
+              const std::function<void(DBusMessageIter*)>& appendArguments = {}, const char* path = nullptr);
   PendingCall(AtspiAccessible* object, const Request& request, int timeoutMs)
-      : PendingCall(object, request.interface, request.method, timeoutMs, request.arguments) {}
+      : PendingCall(object, request.interface, request.method, timeoutMs, request.arguments, request.path) {}
   ~PendingCall();
   PendingCall(PendingCall&& other) noexcept;
   PendingCall& operator=(PendingCall&& other) noexcept;
@@ -87,6 +92,8 @@ std::optional<std::string> replyString(DBusMessage* reply);
 // Text as the user typed it: without the characters some toolkits insert into what they report.
 std::optional<std::string> replyTypedText(DBusMessage* reply);
 std::string withoutInsertedCharacters(std::string text);
+// A property's value (a variant) holding a string.
+std::optional<std::string> replyVariantString(DBusMessage* reply);
 // A property's value (a variant) holding a double.
 std::optional<double> replyVariantDouble(DBusMessage* reply);
 std::optional<std::vector<uint32_t>> replyUints(DBusMessage* reply);
@@ -101,6 +108,18 @@ struct Properties {
   std::map<std::string, int64_t> numbers;
   std::map<std::string, std::string> objectPaths;
 };
+// One object of an application's cache, as GetItems describes it.
+struct CacheItem {
+  std::string parent;  // the parent's object path
+  int32_t index = -1;  // its place among the parent's children
+  std::optional<AtspiRole> role;
+  std::vector<uint32_t> states;
+  std::vector<std::string> interfaces;
+  Properties properties;  // Name, Description, ChildCount and Parent
+};
+// The items by object path; nothing when the reply has another shape (toolkits differ in it).
+std::optional<std::map<std::string, CacheItem>> replyCacheItems(DBusMessage* reply);
+
 // A string dictionary (a{ss}), such as an object's attributes.
 std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply);
 // One property's value (a Get reply) entered under its name.
