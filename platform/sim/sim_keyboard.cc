@@ -5,6 +5,10 @@ namespace zandrel::sim {
 namespace {
 
 constexpr uint16_t kEnterCode = 36;
+constexpr uint16_t kACode = 0;
+constexpr uint16_t kBackspaceCode = 51;
+constexpr uint16_t kForwardDeleteCode = 117;
+constexpr uint64_t kCommandFlag = 0x100000;
 
 }  // namespace
 
@@ -23,8 +27,22 @@ void SimKeyboard::stealFocusAfter(int n, NodePtr control) {
   afterCharacters(n, [this, control] { apps_.focus(control); });
 }
 
+bool SimKeyboard::editingKey(const KeyEvent& key) {
+  if (!key.text.empty()) return false;
+  if (key.code == kACode && (key.flags & kCommandFlag)) {
+    if (key.down) accessibility_.selectAllInFocused();
+    return true;
+  }
+  if (key.code == kBackspaceCode || key.code == kForwardDeleteCode) {
+    if (key.down) accessibility_.deleteInFocused();
+    return true;
+  }
+  return false;
+}
+
 void SimKeyboard::received(const InputEvent& event) {
   const auto* key = std::get_if<KeyEvent>(&event);
+  if (key && editingKey(*key)) return;
   bool enter = key && key->text.empty() && key->code == kEnterCode;
   if (!key || (key->text.empty() && !enter)) return;
   if (key->down) {

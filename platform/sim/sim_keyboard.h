@@ -11,7 +11,8 @@
 namespace zandrel::sim {
 
 // Where the simulated keyboard's characters go: into the control that has the keyboard focus in the
-// front application (the enter key adds a line break to a text area), as on a real desktop. Focus
+// front application (the enter key adds a line break to a text area; command-A selects the whole
+// value, which the delete keys or the next character then replace), as on a real desktop. Focus
 // thieves are scripted here: after the n-th typed character another application comes to the front
 // or another control takes the focus, as when the user clicks elsewhere while a bot types.
 class SimKeyboard {
@@ -30,6 +31,8 @@ public:
 
 private:
   void received(const InputEvent& event);
+  // Select-all (command-A) and the delete keys act on the focused box; true when the key was one.
+  bool editingKey(const KeyEvent& key);
 
   SimApps& apps_;
   SimAccessibility& accessibility_;
