@@ -19,6 +19,8 @@ constexpr int64_t kFocusSettleMs = 80;
 constexpr int64_t kClickSettleMs = 80;
 constexpr int64_t kClearSettleMs = 40;
 constexpr int64_t kReadBackDelayMs = 150;
+constexpr int kReadBackRetries = 10;
+constexpr int64_t kReadBackRetryMs = 100;
 // The caret is expected near the start of a box; its right end often holds buttons (clear, reveal).
 constexpr double kClickInset = 60;
 
@@ -38,6 +40,24 @@ void clickIntoBox(Platform& platform, const Element& box) {
   if (!frame) return;
   clickAt(platform, {frame->x + std::min(kClickInset, frame->width / 2), frame->y + frame->height / 2});
   sleepMs(platform, kClickSettleMs);
+}
+
+bool holds(const std::optional<std::string>& value, const std::string& text) {
+  return value && value->find(text) != std::string::npos;
+}
+
+// The box's value once the typed text has had time to arrive. Key events reach the application
+// asynchronously and a busy one can still be taking the last characters after the first pause, so
+// a box that reads but does not hold the text yet is read again for up to a second. A box that
+// cannot be read is not waited for.
+std::optional<std::string> readBack(Platform& platform, const Element& box, const std::string& text) {
+  sleepMs(platform, kReadBackDelayMs);
+  std::optional<std::string> value = readValue(platform, box);
+  for (int retry = 0; retry < kReadBackRetries && value && !holds(value, text); ++retry) {
+    sleepMs(platform, kReadBackRetryMs);
+    value = readValue(platform, box);
+  }
+  return value;
 }
 
 }  // namespace
@@ -86,12 +106,11 @@ TypeIntoResult typeInto(DeskState& state, Platform& platform, const Element& box
   ensureTypingTarget(state, platform, box, pid);
   if (clear) clearField(state, platform, box, pid);
   typeText(state, platform, text, pid, box);
-  sleepMs(platform, kReadBackDelayMs);
   TypeIntoResult result;
   // Read back before any submit: an application that empties the box on enter still shows what
   // arrived.
-  result.valueAfterTyping = readValue(platform, box);
-  result.verified = result.valueAfterTyping && result.valueAfterTyping->find(text) != std::string::npos;
+  result.valueAfterTyping = readBack(platform, box, text);
+  result.verified = holds(result.valueAfterTyping, text);
   if (submit) {
     ensureTypingTarget(state, platform, box, pid);
     press(state, platform, {"enter"});

@@ -72,21 +72,27 @@ TEST_F(ControlTypingTest, NarrowBoxesAreClickedAtTheirCentre) {
 }
 
 TEST_F(ControlTypingTest, ReadBackDecidesVerified) {
+  // A box that reads but does not hold the text is read again for a second: the application may
+  // still be taking the last keys.
   struct Case {
     sim::NodePtr box;
     Json args;
     Json value;
     bool verified;
+    int64_t readBackMs;
   };
   const Case cases[] = {
-      {to, {{"text", " world"}, {"clear", false}}, "Hello world", true},
-      {to, {{"text", "Hi"}, {"clear", "0"}}, "Hello worldHi", true},
-      {message, {{"text", "a\r\nb"}}, "a\nb", false},
-      {message, {{"text", "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD"}}, "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD", true},
-      {password, {{"text", "secret"}}, nullptr, false},
+      {to, {{"text", " world"}, {"clear", false}}, "Hello world", true, 150},
+      {to, {{"text", "Hi"}, {"clear", "0"}}, "Hello worldHi", true, 150},
+      {message, {{"text", "a\r\nb"}}, "a\nb", false, 1150},
+      {message, {{"text", "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD"}}, "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD", true,
+       150},
+      {password, {{"text", "secret"}}, nullptr, false, 150},
   };
   for (const Case& c : cases) {
+    desktop.events.clearLog();
     Json result = typeInto(c.box, c.args);
+    EXPECT_EQ(desktop.clock.nowMs() - desktop.events.log().back().timeMs, c.readBackMs + 4) << c.args.dump();
     EXPECT_EQ(result["valueAfterTyping"], c.value) << c.args.dump();
     EXPECT_EQ(result["verified"], c.verified) << c.args.dump();
     EXPECT_EQ(result["note"], c.verified ? kHolds : kUnread);
@@ -184,6 +190,12 @@ TEST_F(ControlTypingTest, AControlWhoseWindowClosed) {
   EXPECT_EQ(failure("set_value", {{"id", id}, {"value", "x"}}),
             "Could not bring that app to the front, so typing could go to the wrong window. Click on it first.");
   EXPECT_EQ(desktop.clock.nowMs(), 600);
+
+  // The platform still names an owner, but that process is no longer running.
+  state.elements[60] = std::make_shared<sim::SimElement>(note, 4242);
+  EXPECT_EQ(failure("type_into", {{"id", 60}, {"text", "x"}}),
+            "Not typing: that control is gone (its window closed or changed). Read the controls again (find_element "
+            "or get_accessibility_tree) and retry.");
 }
 
 TEST_F(ControlTypingTest, SetValueWritesWhereAllowedAndTypesElsewhere) {

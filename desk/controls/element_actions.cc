@@ -25,7 +25,13 @@ Element windowOf(Platform& platform, const Element& element) {
   return nullptr;
 }
 
-int32_t pidOf(Platform& platform, const Element& element) { return platform.accessibility.pidOf(element); }
+int32_t pidOf(Platform& platform, const Element& element) {
+  int32_t pid = platform.accessibility.pidOf(element);
+  // Some platforms still name the owner of a control whose application has gone; a process that is
+  // no longer running owns nothing.
+  if (pid != 0 && !platform.workspace.application(pid)) return 0;
+  return pid;
+}
 
 void bringToFront(Platform& platform, const Element& element) {
   int32_t pid = pidOf(platform, element);

@@ -12,7 +12,8 @@ namespace zandrel {
 // The element's "AXWindow", or absent.
 Element windowOf(Platform& platform, const Element& element);
 
-// The process that owns the element; 0 when it cannot be read (the control is gone).
+// The process that owns the element; 0 when it cannot be read or that process is no longer running
+// (the control is gone).
 int32_t pidOf(Platform& platform, const Element& element);
 
 // Activates the element's application and raises its window, then waits up to about 600 ms for the
