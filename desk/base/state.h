@@ -25,9 +25,13 @@ struct DeskState {
   // Applications already asked to expose their accessibility tree.
   std::set<int32_t> axEnabledPids;
 
-  // Accessibility roles kept in trees, and those that take typed text.
-  std::set<std::string> interesting;
-  std::set<std::string> typeable;
+  // Accessibility roles listed in trees even without a name, and those that take typed text.
+  std::set<std::string> interesting{
+      "AXButton",   "AXTextField",    "AXTextArea",    "AXSearchField", "AXMenuItem", "AXMenuBarItem",
+      "AXMenu",     "AXMenuBar",      "AXCheckBox",    "AXRadioButton", "AXPopUpButton", "AXComboBox",
+      "AXLink",     "AXStaticText",   "AXRow",         "AXCell",        "AXTab",      "AXSlider",
+      "AXImage",    "AXDisclosureTriangle", "AXIncrementor", "AXHeading"};
+  std::set<std::string> typeable{"AXTextField", "AXTextArea", "AXSearchField", "AXComboBox"};
 
   // Numbered controls handed out to the bot.
   std::map<int64_t, Element> elements;

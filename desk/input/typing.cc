@@ -5,9 +5,9 @@
 #include "desk/base/sleep.h"
 #include "desk/base/target_error.h"
 #include "desk/base/text.h"
+#include "desk/windows/element_names.h"
 #include "desk/windows/focus.h"
 #include "desk/input/keyboard.h"
-#include "desk/base/mapping.h"
 #include "desk/windows/window_list.h"
 
 namespace zandrel {
@@ -21,37 +21,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-std::optional<std::string> readString(Platform& platform, const Element& element, const char* attribute) {
-  AxValue value = platform.accessibility.read(element, attribute);
-  if (auto* text = std::get_if<std::string>(&value)) return *text;
-  return std::nullopt;
-}
-
-// The control that took the focus, as "<role> \"<name>\" at (<x>,<y>)" in image coordinates.
-// FIXME: use the shared element description once the controls subsystem has it.
-std::string focusDescription(DeskState& state, Platform& platform, const Element& element) {
-  std::string role = readString(platform, element, "AXRole").value_or("Element");
-  if (role.starts_with("AX")) role = role.substr(2);
-  std::string name = readString(platform, element, "AXTitle").value_or("");
-  if (name.empty()) name = readString(platform, element, "AXDescription").value_or("");
-  name = replaceAll(name, "\n", " ");
-  if (characterCount(name) > 80) name = firstCharacters(name, 80) + "\u2026";
-  AxValue position = platform.accessibility.read(element, "AXPosition");
-  AxValue size = platform.accessibility.read(element, "AXSize");
-  int64_t cx = 0;
-  int64_t cy = 0;
-  if (auto* p = std::get_if<Point>(&position)) {
-    if (auto* s = std::get_if<Size>(&size)) {
-      Json rect = imageRect(state, platform, {p->x, p->y, s->width, s->height});
-      cx = rect["x"].get<int64_t>() + rect["w"].get<int64_t>() / 2;
-      cy = rect["y"].get<int64_t>() + rect["h"].get<int64_t>() / 2;
-    }
-  }
-  std::string line = role;
-  if (!name.empty()) line += " \"" + name + "\"";
-  return line + " at (" + std::to_string(cx) + "," + std::to_string(cy) + ")";
 }
 
 std::string stoppedAfter(size_t sent, size_t total) {
@@ -99,7 +68,7 @@ void typeText(DeskState& state, Platform& platform, const std::string& text, int
       Element focused = focusedControl(platform);
       if (focused && !sameControl(focused, control) && !isInside(platform, focused, control)) {
         throw TargetError(stoppedAfter(sent, total) + "the keyboard focus moved to a different control (" +
-                          focusDescription(state, platform, focused) + "). Check what was typed.");
+                          describe(state, platform, focused) + "). Check what was typed.");
       }
     }
     if (all[sent] == "\n") {

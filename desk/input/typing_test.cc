@@ -116,7 +116,7 @@ TEST_F(TypingTest, AnotherControlTakingTheFocusIsCaughtAtTheNextCheck) {
   desktop.keyboard.stealFocusAfter(3, search);
   EXPECT_EQ(typeFailure(kThirty, kMail),
             "Stopped typing after 12 of 30 characters: the keyboard focus moved to a different control "
-            "(TextField \"Search\" at (160,120)). Check what was typed.");
+            "(Edit \"Search\" at (160,120)). Check what was typed.");
   EXPECT_EQ(valueOf(message), "abc");
   EXPECT_EQ(valueOf(search), "defghijkl");
 }

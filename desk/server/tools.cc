@@ -1,6 +1,7 @@
 #include "desk/server/tools.h"
 
 #include "desk/base/target_error.h"
+#include "desk/controls/control_tools.h"
 #include "desk/input/input_tools.h"
 #include "desk/permissions/permissions_tools.h"
 #include "desk/screen/screen_tools.h"
@@ -28,10 +29,15 @@ constexpr Tool kTools[] = {
     {"type_text", typeTextTool},
     {"press_key", pressKeyTool},
     {"hotkey", hotkeyTool},
+    {"find_element", findElementTool},
+    {"type_into", typeIntoTool},
     {"release", releaseTool},
     {"list_windows", listWindowsTool},
     {"front_window", frontWindowTool},
     {"focus_window", focusWindowTool},
+    {"get_accessibility_tree", getAccessibilityTreeTool},
+    {"click_element", clickElementTool},
+    {"set_value", setValueTool},
     {"ocr", ocrTool},
     {"check_permissions", checkPermissionsTool},
     {"request_permissions", requestPermissionsTool},

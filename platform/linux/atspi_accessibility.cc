@@ -1,5 +1,6 @@
 #include "platform/linux/atspi_accessibility.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,22 +13,10 @@ namespace {
 // elements finishes well within it.
 constexpr int64_t kSnapshotMs = 1000;
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-
 // Some libatspi calls report a time-out only by failing after the whole time-out.
 constexpr int64_t kTimeoutSlackMs = 100;
 
-struct Failure {
-  GError* error = nullptr;
-  ~Failure() {
-    if (error) g_error_free(error);
-  }
-};
-
-bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
-  size_t word = static_cast<size_t>(state) / 32;
-  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
-}
+bool notYetKnown(const Extents& e) { return e.x == -1 && e.y == -1 && e.width == -1 && e.height == -1; }
 
 }  // namespace
 
@@ -36,28 +25,17 @@ bool AtspiAccessibility::fresh(const Snapshot& snapshot) const {
 }
 
 std::optional<AtspiRole> AtspiAccessibility::role(const AtspiElement& element) {
-  if (fresh(element.snapshot) && element.snapshot.role) return element.snapshot.role;
-  AtspiAccessible* object = live(element);
-  if (!object) return std::nullopt;
-  PendingCall call(object, kAccessible, "GetRole", timeoutMs_);
-  auto got = replyUint(call.reply());
-  if (!got) {
-    noteFailure(element, nullptr, call.timedOut());
-    return std::nullopt;
-  }
-  return static_cast<AtspiRole>(*got);
+  return known(element, element.snapshot.role, requests::role(), replyRole);
 }
 
+// libatspi's property and state getters report neither failures nor time-outs, so these facts
+// are asked directly.
 std::optional<Properties> AtspiAccessibility::accessibleProperties(const AtspiElement& element) {
   if (fresh(element.snapshot) && element.snapshot.properties) return element.snapshot.properties;
   AtspiAccessible* object = live(element);
   if (!object) return std::nullopt;
-  // libatspi's property getters report neither failures nor time-outs, so ask directly.
-  PendingCall call(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_, [](DBusMessageIter* args) {
-    const char* interface = kAccessible;
-    dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-  });
-  auto got = replyProperties(call.reply());
+  PropertiesCall call(object, timeoutMs_);
+  auto got = call.reply();
   if (!got) noteFailure(element, nullptr, call.timedOut());
   return got;
 }
@@ -66,40 +44,24 @@ std::optional<std::string> AtspiAccessibility::property(const AtspiElement& elem
   auto got = accessibleProperties(element);
   if (!got) return std::nullopt;
   auto it = got->strings.find(key);
-  if (it == got->strings.end()) return std::nullopt;
-  return it->second;
+  if (it != got->strings.end()) return it->second;
+  // Facts read from the application's cache leave out the identifier: ask for it alone.
+  return ask(element, requests::accessibleProperty(key), replyVariantString);
 }
 
 std::optional<std::vector<uint32_t>> AtspiAccessibility::states(const AtspiElement& element) {
-  if (fresh(element.snapshot) && element.snapshot.states) return element.snapshot.states;
-  AtspiAccessible* object = live(element);
-  if (!object) return std::nullopt;
-  // libatspi's state getter reports no errors, so ask directly.
-  PendingCall call(object, kAccessible, "GetState", timeoutMs_);
-  auto got = replyUints(call.reply());
-  if (!got) noteFailure(element, nullptr, call.timedOut());
-  return got;
+  return known(element, element.snapshot.states, requests::states(), replyUints);
 }
 
 bool AtspiAccessibility::hasState(const AtspiElement& element, AtspiStateType state) {
   auto got = states(element);
-  return got && bit(*got, state);
+  return got && hasStateBit(*got, state);
 }
 
 bool AtspiAccessibility::hasInterface(const AtspiElement& element, const std::string& name) {
-  std::optional<std::vector<std::string>> interfaces;
-  if (fresh(element.snapshot) && element.snapshot.interfaces) {
-    interfaces = element.snapshot.interfaces;
-  } else if (AtspiAccessible* object = live(element)) {
-    PendingCall call(object, kAccessible, "GetInterfaces", timeoutMs_);
-    interfaces = replyStrings(call.reply());
-    if (!interfaces) noteFailure(element, nullptr, call.timedOut());
-  }
+  auto interfaces = known(element, element.snapshot.interfaces, requests::interfaces(), replyStrings);
   if (!interfaces) return false;
-  for (const std::string& have : *interfaces) {
-    if (have == "org.a11y.atspi." + name) return true;
-  }
-  return false;
+  return std::find(interfaces->begin(), interfaces->end(), "org.a11y.atspi." + name) != interfaces->end();
 }
 
 std::optional<std::string> AtspiAccessibility::name(const AtspiElement& element) {
@@ -111,17 +73,9 @@ std::optional<std::string> AtspiAccessibility::description(const AtspiElement& e
 }
 
 std::optional<Extents> AtspiAccessibility::extents(const AtspiElement& element) {
-  if (fresh(element.snapshot) && element.snapshot.extentsAsked) return element.snapshot.extents;
-  AtspiAccessible* object = live(element);
-  if (!object) return std::nullopt;
   // libatspi hands back a rectangle even when the request timed out, so ask directly.
-  PendingCall call(object, "org.a11y.atspi.Component", "GetExtents", timeoutMs_, [](DBusMessageIter* args) {
-    dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-    dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
-  });
-  auto got = replyExtents(call.reply());
-  if (!got) noteFailure(element, nullptr, call.timedOut());
-  return got;
+  if (fresh(element.snapshot) && element.snapshot.extentsAsked) return element.snapshot.extents;
+  return ask(element, requests::extents(), replyExtents);
 }
 
 std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
@@ -129,7 +83,10 @@ std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
   // Controls that are not on screen report the minimum integer as their corner.
   if (!hasState(element, ATSPI_STATE_SHOWING)) return std::nullopt;
   std::optional<Extents> got = extents(element);
-  if (!got || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
+  // Browser engines fill in their bounds lazily: a first answer of -1 all round means "not known
+  // yet" and a second request gets the real ones.
+  if (got && notYetKnown(*got)) got = ask(element, requests::extents(), replyExtents);
+  if (!got || notYetKnown(*got) || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
   Point origin = ewmh_.x().toPoints(got->x, got->y);
   return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
 }
@@ -139,10 +96,10 @@ std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole 
   facts.role = atspiRole;
   auto got = states(element);
   std::vector<uint32_t> stateWords = got ? *got : std::vector<uint32_t>{};
-  facts.singleLine = bit(stateWords, ATSPI_STATE_SINGLE_LINE);
-  facts.multiLine = bit(stateWords, ATSPI_STATE_MULTI_LINE);
-  facts.editable = bit(stateWords, ATSPI_STATE_EDITABLE);
-  facts.expandable = bit(stateWords, ATSPI_STATE_EXPANDABLE);
+  facts.singleLine = hasStateBit(stateWords, ATSPI_STATE_SINGLE_LINE);
+  facts.multiLine = hasStateBit(stateWords, ATSPI_STATE_MULTI_LINE);
+  facts.editable = hasStateBit(stateWords, ATSPI_STATE_EDITABLE);
+  facts.expandable = hasStateBit(stateWords, ATSPI_STATE_EXPANDABLE);
   if (atspiRole == ATSPI_ROLE_TEXT || atspiRole == ATSPI_ROLE_SPIN_BUTTON || atspiRole == ATSPI_ROLE_ENTRY) {
     facts.editableText = hasInterface(element, "EditableText");
     AxValue kind = objectAttribute(element, "text-input-type");
@@ -168,14 +125,7 @@ std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole 
 }
 
 AxValue AtspiAccessibility::objectAttribute(const AtspiElement& element, const char* key) {
-  std::optional<std::map<std::string, std::string>> attributes;
-  if (fresh(element.snapshot) && element.snapshot.attributes) {
-    attributes = element.snapshot.attributes;
-  } else if (AtspiAccessible* object = live(element)) {
-    PendingCall call(object, kAccessible, "GetAttributes", timeoutMs_);
-    attributes = replyStringMap(call.reply());
-    if (!attributes) noteFailure(element, nullptr, call.timedOut());
-  }
+  auto attributes = known(element, element.snapshot.attributes, requests::attributes(), replyStringMap);
   if (!attributes) return {};
   auto it = attributes->find(key);
   return it == attributes->end() ? AxValue{} : AxValue{it->second};
@@ -184,32 +134,19 @@ AxValue AtspiAccessibility::objectAttribute(const AtspiElement& element, const c
 AxValue AtspiAccessibility::value(const AtspiElement& element) {
   auto atspiRole = role(element);
   if (!atspiRole || *atspiRole == ATSPI_ROLE_PASSWORD_TEXT) return {};
-  AtspiAccessible* object = live(element);
-  if (!object) return {};
   if (isCheckedValueRole(*atspiRole)) {
     auto got = states(element);
     if (!got) return {};
-    return bit(*got, ATSPI_STATE_CHECKED) || bit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
+    return hasStateBit(*got, ATSPI_STATE_CHECKED) || hasStateBit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
   }
+  // Text and numbers are never kept in a snapshot: a value read right after a write must show what
+  // the application holds now.
   if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
-    PendingCall call(object, "org.a11y.atspi.Text", "GetText", timeoutMs_, [](DBusMessageIter* args) {
-      dbus_int32_t start = 0, end = -1;
-      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
-      dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
-    });
-    auto got = replyString(call.reply());
-    if (!got) noteFailure(element, nullptr, call.timedOut());
+    auto got = ask(element, requests::text(), replyTypedText);
     return got ? AxValue{*got} : AxValue{};
   }
   if (hasInterface(element, "Value")) {
-    PendingCall call(object, "org.freedesktop.DBus.Properties", "Get", timeoutMs_, [](DBusMessageIter* args) {
-      const char* interface = "org.a11y.atspi.Value";
-      const char* name = "CurrentValue";
-      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-      dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &name);
-    });
-    auto got = replyVariantDouble(call.reply());
-    if (!got) noteFailure(element, nullptr, call.timedOut());
+    auto got = ask(element, requests::currentValue(), replyVariantDouble);
     return got ? AxValue{*got} : AxValue{};
   }
   return {};
@@ -224,7 +161,7 @@ Element AtspiAccessibility::parent(const AtspiElement& element) {
   if (!properties) return nullptr;
   auto path = properties->objectPaths.find("Parent");
   if (path == properties->objectPaths.end() || path->second == "/org/a11y/atspi/null") return nullptr;
-  Failure failure;
+  GErrorHolder failure;
   int64_t started = clock_.nowMs();
   AtspiAccessible* up = atspi_accessible_get_parent(object, &failure.error);
   if (failure.error || !up) {
@@ -265,7 +202,7 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
   auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
   if (!properties || count == properties->numbers.end()) return out;
   for (int64_t i = 0; i < count->second; ++i) {
-    Failure childFailure;
+    GErrorHolder childFailure;
     int64_t started = clock_.nowMs();
     AtspiAccessible* child = atspi_accessible_get_child_at_index(object, static_cast<gint>(i), &childFailure.error);
     if (childFailure.error || !child) {
@@ -315,13 +252,13 @@ AxValue AtspiAccessibility::read(const Element& handle, const std::string& attri
   }
   if (attribute == "AXEnabled") {
     auto got = states(*element);
-    return got ? AxValue{bit(*got, ATSPI_STATE_ENABLED)} : AxValue{};
+    return got ? AxValue{hasStateBit(*got, ATSPI_STATE_ENABLED)} : AxValue{};
   }
   if (attribute == "AXFocused" || attribute == "AXMain") {
     auto got = states(*element);
     if (!got) return {};
     bool windowLike = isTopLevel(*element) || attribute == "AXMain";
-    return bit(*got, windowLike ? ATSPI_STATE_ACTIVE : ATSPI_STATE_FOCUSED);
+    return hasStateBit(*got, windowLike ? ATSPI_STATE_ACTIVE : ATSPI_STATE_FOCUSED);
   }
   if (attribute == "AXPosition" || attribute == "AXSize") {
     auto got = frame(*element);
@@ -349,7 +286,7 @@ AxValue AtspiAccessibility::read(const Element& handle, const std::string& attri
 
 bool AtspiAccessibility::writeValue(const AtspiElement& element, const AxValue& newValue) {
   AtspiAccessible* object = live(element);
-  Failure failure;
+  GErrorHolder failure;
   bool ok = false;
   if (auto* text = std::get_if<std::string>(&newValue)) {
     AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object);
@@ -390,7 +327,7 @@ bool AtspiAccessibility::write(const Element& handle, const std::string& attribu
     if (attribute == "AXMain") return false;
     AtspiComponent* component = atspi_accessible_get_component_iface(object);
     if (!component) return false;
-    Failure failure;
+    GErrorHolder failure;
     bool ok = atspi_component_grab_focus(component, &failure.error);
     g_object_unref(component);
     if (failure.error) noteFailure(*element, failure.error, false);
@@ -403,16 +340,17 @@ bool AtspiAccessibility::write(const Element& handle, const std::string& attribu
 bool AtspiAccessibility::press(const AtspiElement& element) {
   AtspiAction* action = atspi_accessible_get_action_iface(live(element));
   if (!action) return false;
-  Failure failure;
+  GErrorHolder failure;
   gint count = atspi_action_get_n_actions(action, &failure.error);
   gint chosen = -1;
   int rank = INT_MAX;
   const char* preferred[] = {"click", "press", "activate", "toggle", "jump"};
   for (gint i = 0; !failure.error && i < count; ++i) {
-    Failure nameFailure;
+    GErrorHolder nameFailure;
     gchar* actionName = atspi_action_get_action_name(action, i, &nameFailure.error);
     for (int p = 0; actionName && p < 5; ++p) {
-      if (std::strcmp(actionName, preferred[p]) == 0 && p < rank) {
+      // Qt names its actions "Press" and "Toggle", GTK "click" and "toggle".
+      if (g_ascii_strcasecmp(actionName, preferred[p]) == 0 && p < rank) {
         rank = p;
         chosen = i;
       }
@@ -446,8 +384,8 @@ bool AtspiAccessibility::settable(const Element& handle, const std::string& attr
   if (!element || !live(*element)) return false;
   if (attribute == "AXValue") {
     auto got = states(*element);
-    if (!got || !bit(*got, ATSPI_STATE_ENABLED)) return false;
-    if (hasInterface(*element, "EditableText")) return bit(*got, ATSPI_STATE_EDITABLE);
+    if (!got || !hasStateBit(*got, ATSPI_STATE_ENABLED)) return false;
+    if (hasInterface(*element, "EditableText")) return hasStateBit(*got, ATSPI_STATE_EDITABLE);
     return hasInterface(*element, "Value");
   }
   if (attribute == "AXFocused") return isTopLevel(*element) || hasState(*element, ATSPI_STATE_FOCUSABLE);

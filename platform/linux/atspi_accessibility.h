@@ -56,6 +56,10 @@ public:
   AxValue focusedElement() override;
   void setRequestTimeout(double seconds) override;
   bool trusted(bool prompt) override;
+  std::string accessAdvice() override {
+    return "Its accessibility is off or the accessibility bus is not running: turn on assistive technologies "
+           "(request_permissions does it), then restart the app.";
+  }
 
   // Benchmarks and tests compare the batched walk with a request-by-request one.
   void setBatchReads(bool on) { batchReads_ = on; }
@@ -90,8 +94,29 @@ private:
   Element windowOf(const AtspiElement& element);
   bool fresh(const Snapshot& snapshot) const;
 
+  // One request to the element's application, its answer decoded; a failed request is noted so
+  // that an application that stopped answering is not asked again and again.
+  template <typename T>
+  std::optional<T> ask(const AtspiElement& element, const Request& request,
+                       std::optional<T> (*decode)(DBusMessage*)) {
+    AtspiAccessible* object = live(element);
+    if (!object) return std::nullopt;
+    PendingCall call(object, request, timeoutMs_);
+    std::optional<T> got = decode(call.reply());
+    if (!got) noteFailure(element, nullptr, call.timedOut());
+    return got;
+  }
+  // The fact from the element's fresh snapshot when the snapshot holds it, else asked now.
+  template <typename T>
+  std::optional<T> known(const AtspiElement& element, const std::optional<T>& snapshotFact, const Request& request,
+                         std::optional<T> (*decode)(DBusMessage*)) {
+    if (fresh(element.snapshot) && snapshotFact) return snapshotFact;
+    return ask(element, request, decode);
+  }
+
   // Batched reads (atspi_batch.cc).
-  void readBatch(const std::vector<Element>& elements);
+  // Also hands back the application's cache when it was read for the batch.
+  std::optional<std::map<std::string, CacheItem>> readBatch(const std::vector<Element>& elements);
   std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
   bool press(const AtspiElement& element);
   bool writeValue(const AtspiElement& element, const AxValue& value);

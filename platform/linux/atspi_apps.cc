@@ -27,13 +27,6 @@ void silenceGLib() {
   });
 }
 
-struct Failure {
-  GError* error = nullptr;
-  ~Failure() {
-    if (error) g_error_free(error);
-  }
-};
-
 bool isTimeout(const GError* error) {
   return error && error->message &&
          (std::strstr(error->message, "timeout") || std::strstr(error->message, "Timeout") ||
@@ -66,7 +59,7 @@ int32_t AtspiAccessibility::applicationPid(AtspiAccessible* app) {
   std::string bus = o && o->app && o->app->bus_name ? o->app->bus_name : "";
   auto known = pids_.find(bus);
   if (known != pids_.end()) return known->second;
-  Failure failure;
+  GErrorHolder failure;
   guint pid = atspi_accessible_get_process_id(app, &failure.error);
   if (failure.error || pid == 0 || pid > INT_MAX) return 0;
   pids_[bus] = static_cast<int32_t>(pid);
@@ -78,10 +71,10 @@ AtspiAccessible* AtspiAccessibility::findApplication(int32_t pid) {
   AtspiAccessible* desktop = atspi_get_desktop(0);
   if (!desktop) return nullptr;
   AtspiAccessible* found = nullptr;
-  Failure failure;
+  GErrorHolder failure;
   gint count = atspi_accessible_get_child_count(desktop, &failure.error);
   for (gint i = 0; !failure.error && !found && i < count; ++i) {
-    Failure childFailure;
+    GErrorHolder childFailure;
     AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &childFailure.error);
     if (!app) continue;
     if (!childFailure.error && applicationPid(app) == pid) {
@@ -175,7 +168,7 @@ AxValue AtspiAccessibility::focusedElement() {
   AtspiMatchRule* rule = atspi_match_rule_new(focused, ATSPI_Collection_MATCH_ALL, nullptr,
                                               ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
                                               nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
-  Failure failure;
+  GErrorHolder failure;
   GArray* found = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE,
                                                &failure.error);
   g_object_unref(rule);
@@ -210,7 +203,7 @@ bool AtspiAccessibility::trusted(bool prompt) {
   if (!ready()) return false;
   AtspiAccessible* desktop = atspi_get_desktop(0);
   if (!desktop) return false;
-  Failure failure;
+  GErrorHolder failure;
   gint count = atspi_accessible_get_child_count(desktop, &failure.error);
   g_object_unref(desktop);
   return !failure.error && count >= 0;

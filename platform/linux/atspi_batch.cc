@@ -6,6 +6,7 @@
 // child counts must account for exactly the elements listed (see rebuild). Elements' "Parent"
 // properties are not used for it: GTK was seen naming parents that do not list the child.
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -15,15 +16,12 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-
 // Walks look at no more elements than this; a larger subtree is read the slow way beyond it.
 constexpr gint kSubtreeCap = 4000;
 
-bool bit(const std::vector<uint32_t>& states, AtspiStateType state) {
-  size_t word = static_cast<size_t>(state) / 32;
-  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
-}
+// Batches smaller than this are asked element by element: the cache describes every object the
+// application ever handed out, which costs more than a few requests.
+constexpr size_t kCacheWorthIt = 32;
 
 bool isTextBoxRole(AtspiRole role) {
   return role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_SPIN_BUTTON ||
@@ -73,23 +71,63 @@ std::optional<std::vector<Element>> rebuild(const AtspiElement& root, int64_t ex
   return rootChildren;
 }
 
+// Each element's children from the cache's parents and places, where they account for exactly the
+// element's child count at places 0 to count - 1. Only elements of the subtree (all) are placed:
+// the cache also holds objects no longer shown, whose parents may not list them. An element whose
+// children do not add up is left to the slow way; the others are not held back by it.
+std::optional<std::vector<Element>> placeFromCache(const AtspiElement& root, int64_t expected,
+                                                   const std::vector<Element>& all,
+                                                   const std::map<std::string, CacheItem>& cache) {
+  std::map<std::string, std::vector<std::pair<int32_t, Element>>> byParent;
+  for (const Element& item : all) {
+    auto found = cache.find(atspiElement(item)->path());
+    if (found != cache.end() && found->second.index >= 0) byParent[found->second.parent].emplace_back(found->second.index, item);
+  }
+  auto childrenOf = [&](const AtspiElement& parent, int64_t count) -> std::optional<std::vector<Element>> {
+    auto listed = byParent.find(parent.path());
+    std::vector<std::pair<int32_t, Element>> places;
+    if (listed != byParent.end()) places = std::move(listed->second);
+    if (static_cast<int64_t>(places.size()) != count) return std::nullopt;
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Element> out;
+    for (auto& [place, child] : places) {
+      if (place != static_cast<int32_t>(out.size())) return std::nullopt;
+      out.push_back(std::move(child));
+    }
+    return out;
+  };
+  for (const Element& item : all) {
+    const AtspiElement& at = *atspiElement(item);
+    const auto& properties = at.snapshot.properties;
+    auto count = properties ? properties->numbers.find("ChildCount") : decltype(properties->numbers.end()){};
+    if (properties && count != properties->numbers.end()) at.snapshot.children = childrenOf(at, count->second);
+  }
+  return childrenOf(root, expected);
+}
+
 }  // namespace
 
-void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
+std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
+  // A window's worth of elements is cheaper to describe from the application's cache, one message
+  // for all, than with three requests each; an element the cache does not describe is asked.
+  std::optional<std::map<std::string, CacheItem>> cache;
+  if (elements.size() >= kCacheWorthIt) {
+    PendingCall call(atspiElement(elements.front())->object(), requests::cacheItems(), timeoutMs_);
+    cache = replyCacheItems(call.reply());
+  }
   struct Asked {
-    PendingCall role, states, properties;
+    PendingCall role, states;
+    PropertiesCall properties;
   };
-  std::vector<Asked> asked;
-  asked.reserve(elements.size());
-  for (const Element& handle : elements) {
-    AtspiAccessible* object = atspiElement(handle)->object();
-    asked.push_back({PendingCall(object, kAccessible, "GetRole", timeoutMs_),
-                     PendingCall(object, kAccessible, "GetState", timeoutMs_),
-                     PendingCall(object, "org.freedesktop.DBus.Properties", "GetAll", timeoutMs_,
-                                 [](DBusMessageIter* args) {
-                                   const char* interface = kAccessible;
-                                   dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &interface);
-                                 })});
+  std::vector<std::optional<Asked>> asked(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const AtspiElement& element = *atspiElement(elements[i]);
+    if (cache && cache->count(element.path()) && element.busName() == atspiElement(elements.front())->busName()) {
+      continue;
+    }
+    AtspiAccessible* object = element.object();
+    asked[i].emplace(Asked{PendingCall(object, requests::role(), timeoutMs_),
+                           PendingCall(object, requests::states(), timeoutMs_), PropertiesCall(object, timeoutMs_)});
   }
   int64_t now = clock_.nowMs();
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -98,44 +136,55 @@ void AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
     s = Snapshot{};
     s.takenMs = now;
     s.generation = generation_;
-    if (auto r = replyUint(asked[i].role.reply())) s.role = static_cast<AtspiRole>(*r);
-    s.states = replyUints(asked[i].states.reply());
-    s.properties = replyProperties(asked[i].properties.reply());
-    if (asked[i].role.timedOut() || asked[i].states.timedOut()) noteFailure(element, nullptr, true);
+    if (!asked[i]) {
+      const CacheItem& item = cache->at(element.path());
+      s.role = item.role;
+      s.states = item.states;
+      s.interfaces = item.interfaces;
+      s.properties = item.properties;
+      continue;
+    }
+    s.role = replyRole(asked[i]->role.reply());
+    s.states = replyUints(asked[i]->states.reply());
+    s.properties = asked[i]->properties.reply();
+    if (asked[i]->role.timedOut() || asked[i]->states.timedOut()) noteFailure(element, nullptr, true);
   }
 
   // Second round: extents only where there is something on screen, and what the role table needs
   // of text boxes.
   struct More {
-    PendingCall extents, interfaces, attributes;
+    PendingCall extents, interfaces, attributes, childCount;
   };
   std::vector<More> more(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
-    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
-      more[i].extents = PendingCall(element.object(), "org.a11y.atspi.Component", "GetExtents", timeoutMs_,
-                                    [](DBusMessageIter* args) {
-                                      dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-                                      dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
-                                    });
+    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
+      more[i].extents = PendingCall(element.object(), requests::extents(), timeoutMs_);
     }
+    // The cache's child counts are not the live ones: GTK counts no children of tables and
+    // other objects that manage their descendants there.
+    if (!asked[i]) more[i].childCount = PendingCall(element.object(), requests::accessibleProperty("ChildCount"), timeoutMs_);
     if (s.role && isTextBoxRole(*s.role)) {
-      more[i].interfaces = PendingCall(element.object(), kAccessible, "GetInterfaces", timeoutMs_);
-      more[i].attributes = PendingCall(element.object(), kAccessible, "GetAttributes", timeoutMs_);
+      if (!s.interfaces) more[i].interfaces = PendingCall(element.object(), requests::interfaces(), timeoutMs_);
+      more[i].attributes = PendingCall(element.object(), requests::attributes(), timeoutMs_);
     }
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     Snapshot& s = atspiElement(elements[i])->snapshot;
-    if (s.states && bit(*s.states, ATSPI_STATE_SHOWING)) {
+    if (!asked[i] && !replyPropertyInto(more[i].childCount.reply(), "ChildCount", *s.properties)) {
+      s.properties->numbers.erase("ChildCount");
+    }
+    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
       s.extents = replyExtents(more[i].extents.reply());
       s.extentsAsked = s.extents || unsupported(more[i].extents.errorName());
     }
     if (s.role && isTextBoxRole(*s.role)) {
-      s.interfaces = replyStrings(more[i].interfaces.reply());
+      if (!s.interfaces) s.interfaces = replyStrings(more[i].interfaces.reply());
       s.attributes = replyStringMap(more[i].attributes.reply());
     }
   }
+  return cache;
 }
 
 std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const AtspiElement& element) {
@@ -146,39 +195,38 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
   if (count == properties->numbers.end()) return std::nullopt;
   int64_t expected = count->second;
   if (expected == 0) return std::vector<Element>{};
-  GError* error = nullptr;
+  GErrorHolder failure;
   AtspiCollection* collection = atspi_accessible_get_collection_iface(object);
   if (!collection) return std::nullopt;
   AtspiMatchRule* everything = atspi_match_rule_new(nullptr, ATSPI_Collection_MATCH_ALL, nullptr,
                                                     ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
                                                     nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
   GArray* found = atspi_collection_get_matches(collection, everything, ATSPI_Collection_SORT_ORDER_CANONICAL,
-                                               kSubtreeCap, TRUE, &error);
+                                               kSubtreeCap, TRUE, &failure.error);
   g_object_unref(everything);
   g_object_unref(collection);
   std::vector<Element> all;
   if (found) {
     for (guint i = 0; i < found->len; ++i) {
       AtspiAccessible* item = g_array_index(found, AtspiAccessible*, i);
-      if (!error && item) all.push_back(wrap(item, element.pid));
+      if (!failure.error && item) all.push_back(wrap(item, element.pid));
       else if (item) g_object_unref(item);
     }
     g_array_free(found, TRUE);
   }
-  if (error) {
-    noteFailure(element, error, false);
-    g_error_free(error);
+  if (failure.error) {
+    noteFailure(element, failure.error, false);
     return std::nullopt;
   }
-  readBatch(all);
+  auto cache = readBatch(all);
 
   std::optional<std::vector<Element>> mine = rebuild(element, expected, all);
-  if (!mine) {
-    // The application changed the tree while it was read, or left some children out: nothing of
-    // the batch vouches for any structure.
-    for (const Element& item : all) atspiElement(item)->snapshot.children.reset();
-  }
-  return mine;
+  if (mine) return mine;
+  // The application changed the tree while it was read, or its order left some children out: the
+  // cache may still place most of them; without it nothing of the batch vouches for any structure.
+  if (cache) return placeFromCache(element, expected, all, *cache);
+  for (const Element& item : all) atspiElement(item)->snapshot.children.reset();
+  return std::nullopt;
 }
 
 }  // namespace zandrel::linux_x11

@@ -1,18 +1,73 @@
 #include "platform/linux/atspi_calls.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace zandrel::linux_x11 {
 
+namespace requests {
+
+namespace {
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+void appendString(DBusMessageIter* args, const char* value) {
+  dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &value);
+}
+
+}  // namespace
+
+Request role() { return {kAccessible, "GetRole", {}}; }
+Request states() { return {kAccessible, "GetState", {}}; }
+Request interfaces() { return {kAccessible, "GetInterfaces", {}}; }
+Request attributes() { return {kAccessible, "GetAttributes", {}}; }
+
+Request extents() {
+  return {"org.a11y.atspi.Component", "GetExtents", [](DBusMessageIter* args) {
+            dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+            dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+          }};
+}
+
+Request text() {
+  return {"org.a11y.atspi.Text", "GetText", [](DBusMessageIter* args) {
+            dbus_int32_t start = 0, end = -1;
+            dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
+            dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
+          }};
+}
+
+Request currentValue() {
+  return {kProperties, "Get", [](DBusMessageIter* args) {
+            appendString(args, "org.a11y.atspi.Value");
+            appendString(args, "CurrentValue");
+          }};
+}
+
+Request accessibleProperty(const char* name) {
+  return {kProperties, "Get", [name](DBusMessageIter* args) {
+            appendString(args, kAccessible);
+            appendString(args, name);
+          }};
+}
+
+Request cacheItems() { return {"org.a11y.atspi.Cache", "GetItems", {}, "/org/a11y/atspi/cache"}; }
+
+}  // namespace requests
+
 PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const char* method, int timeoutMs,
-                         const std::function<void(DBusMessageIter*)>& appendArguments) {
+                         const std::function<void(DBusMessageIter*)>& appendArguments, const char* path) {
   AtspiObject* o = ATSPI_OBJECT(object);
   if (!o || !o->app || !o->app->bus || !o->app->bus_name || !o->path) {
     done_ = true;
     return;
   }
-  DBusMessage* message = dbus_message_new_method_call(o->app->bus_name, o->path, interface, method);
+  DBusMessage* message = dbus_message_new_method_call(o->app->bus_name, path ? path : o->path, interface, method);
   if (!message) {
     done_ = true;
     return;
@@ -23,6 +78,7 @@ PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const c
     appendArguments(&iter);
   }
   connection_ = o->app->bus;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   if (!dbus_connection_send_with_reply(o->app->bus, message, &pending_, timeoutMs) || !pending_) {
     pending_ = nullptr;
     done_ = true;
@@ -49,7 +105,8 @@ PendingCall::PendingCall(PendingCall&& other) noexcept
       pending_(std::exchange(other.pending_, nullptr)),
       reply_(std::exchange(other.reply_, nullptr)),
       done_(std::exchange(other.done_, true)),
-      timedOut_(other.timedOut_) {}
+      timedOut_(other.timedOut_),
+      deadline_(other.deadline_) {}
 
 PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
   if (this != &other) {
@@ -59,6 +116,7 @@ PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
     reply_ = std::exchange(other.reply_, nullptr);
     done_ = std::exchange(other.done_, true);
     timedOut_ = other.timedOut_;
+    deadline_ = other.deadline_;
   }
   return *this;
 }
@@ -66,7 +124,18 @@ PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
 DBusMessage* PendingCall::reply() {
   if (done_) return reply_;
   done_ = true;
-  dbus_pending_call_block(pending_);
+  // Wait against the deadline set when the call was sent rather than a fresh time-out per call,
+  // so that a batch sent to an application that stopped answering costs one time-out in all.
+  while (!dbus_pending_call_get_completed(pending_)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut_ = true;
+      errorName_ = DBUS_ERROR_TIMEOUT;
+      release();
+      return nullptr;
+    }
+    dbus_connection_read_write_dispatch(connection_, static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)));
+  }
   DBusMessage* got = dbus_pending_call_steal_reply(pending_);
   dbus_pending_call_unref(pending_);
   pending_ = nullptr;
@@ -107,11 +176,47 @@ std::optional<uint32_t> replyUint(DBusMessage* reply) {
   return value;
 }
 
+std::optional<AtspiRole> replyRole(DBusMessage* reply) {
+  auto got = replyUint(reply);
+  if (!got) return std::nullopt;
+  return static_cast<AtspiRole>(*got);
+}
+
+std::string withoutInsertedCharacters(std::string text) {
+  // Browser engines report a zero-width no-break space (U+FEFF) after every character outside the
+  // Basic Multilingual Plane, and toolkits stand an object replacement character (U+FFFC) in for
+  // embedded objects. Neither was typed by anyone, and a box that holds what was typed must read
+  // back as holding it.
+  static constexpr std::string_view kInserted[] = {"\xEF\xBB\xBF", "\xEF\xBF\xBC"};
+  for (std::string_view inserted : kInserted) {
+    for (size_t at = text.find(inserted); at != std::string::npos; at = text.find(inserted, at)) {
+      text.erase(at, inserted.size());
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> replyTypedText(DBusMessage* reply) {
+  auto got = replyString(reply);
+  if (!got) return std::nullopt;
+  return withoutInsertedCharacters(std::move(*got));
+}
+
 std::optional<std::string> replyString(DBusMessage* reply) {
   DBusMessageIter iter;
   if (!first(reply, &iter, DBUS_TYPE_STRING)) return std::nullopt;
   const char* value = nullptr;
   dbus_message_iter_get_basic(&iter, &value);
+  return std::string(value ? value : "");
+}
+
+std::optional<std::string> replyVariantString(DBusMessage* reply) {
+  DBusMessageIter iter, inner;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return std::nullopt;
+  dbus_message_iter_recurse(&iter, &inner);
+  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRING) return std::nullopt;
+  const char* value = nullptr;
+  dbus_message_iter_get_basic(&inner, &value);
   return std::string(value ? value : "");
 }
 
@@ -170,44 +275,59 @@ std::optional<Extents> replyExtents(DBusMessage* reply) {
   return Extents{values[0], values[1], values[2], values[3]};
 }
 
-std::optional<Properties> replyProperties(DBusMessage* reply) {
-  DBusMessageIter iter, entries;
-  if (!first(reply, &iter, DBUS_TYPE_ARRAY)) return std::nullopt;
-  Properties out;
-  dbus_message_iter_recurse(&iter, &entries);
-  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
-    DBusMessageIter entry, variant;
-    dbus_message_iter_recurse(&entries, &entry);
-    const char* key = nullptr;
-    if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
-      dbus_message_iter_get_basic(&entry, &key);
-      dbus_message_iter_next(&entry);
-      if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
-        dbus_message_iter_recurse(&entry, &variant);
-        int type = dbus_message_iter_get_arg_type(&variant);
-        if (type == DBUS_TYPE_STRING) {
-          const char* value = nullptr;
-          dbus_message_iter_get_basic(&variant, &value);
-          out.strings[key] = value ? value : "";
-        } else if (type == DBUS_TYPE_INT32) {
-          int32_t value = 0;
-          dbus_message_iter_get_basic(&variant, &value);
-          out.numbers[key] = value;
-        } else if (type == DBUS_TYPE_STRUCT) {
-          // An object reference: (bus name, object path).
-          DBusMessageIter fields;
-          dbus_message_iter_recurse(&variant, &fields);
-          dbus_message_iter_next(&fields);
-          if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
-            const char* path = nullptr;
-            dbus_message_iter_get_basic(&fields, &path);
-            out.objectPaths[key] = path ? path : "";
-          }
-        }
-      }
-    }
-    dbus_message_iter_next(&entries);
+namespace {
+
+// Enters a property's value (a variant) under its name: strings, integers and object references
+// (by path). Other kinds are left out.
+bool readVariant(DBusMessageIter* variant, const char* key, Properties& out) {
+  int type = dbus_message_iter_get_arg_type(variant);
+  if (type == DBUS_TYPE_STRING) {
+    const char* value = nullptr;
+    dbus_message_iter_get_basic(variant, &value);
+    out.strings[key] = value ? value : "";
+    return true;
   }
+  if (type == DBUS_TYPE_INT32) {
+    int32_t value = 0;
+    dbus_message_iter_get_basic(variant, &value);
+    out.numbers[key] = value;
+    return true;
+  }
+  if (type != DBUS_TYPE_STRUCT) return false;
+  // An object reference: (bus name, object path).
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(variant, &fields);
+  dbus_message_iter_next(&fields);
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_OBJECT_PATH) return false;
+  const char* path = nullptr;
+  dbus_message_iter_get_basic(&fields, &path);
+  out.objectPaths[key] = path ? path : "";
+  return true;
+}
+
+}  // namespace
+
+bool replyPropertyInto(DBusMessage* reply, const char* name, Properties& into) {
+  DBusMessageIter iter, variant;
+  if (!first(reply, &iter, DBUS_TYPE_VARIANT)) return false;
+  dbus_message_iter_recurse(&iter, &variant);
+  return readVariant(&variant, name, into);
+}
+
+PropertiesCall::PropertiesCall(AtspiAccessible* object, int timeoutMs) {
+  for (const char* name : {"Name", "Description", "ChildCount", "Parent", "AccessibleId"}) {
+    calls_.emplace_back(name, PendingCall(object, requests::accessibleProperty(name), timeoutMs));
+  }
+}
+
+std::optional<Properties> PropertiesCall::reply() {
+  Properties out;
+  bool any = false;
+  for (auto& [name, call] : calls_) {
+    any = replyPropertyInto(call.reply(), name, out) || any;
+    timedOut_ = timedOut_ || call.timedOut();
+  }
+  if (!any) return std::nullopt;
   return out;
 }
 
@@ -230,6 +350,87 @@ std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* re
       }
     }
     dbus_message_iter_next(&entries);
+  }
+  return out;
+}
+
+namespace {
+
+// Reads the next field of a struct when it has the type, and steps past it.
+template <typename T>
+bool field(DBusMessageIter* fields, int type, T* value) {
+  if (dbus_message_iter_get_arg_type(fields) != type) return false;
+  dbus_message_iter_get_basic(fields, value);
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+// An object reference (bus name, path): its path.
+bool objectPath(DBusMessageIter* fields, std::string* path) {
+  DBusMessageIter reference;
+  if (dbus_message_iter_get_arg_type(fields) != DBUS_TYPE_STRUCT) return false;
+  dbus_message_iter_recurse(fields, &reference);
+  const char* bus = nullptr;
+  const char* got = nullptr;
+  if (!field(&reference, DBUS_TYPE_STRING, &bus) || !field(&reference, DBUS_TYPE_OBJECT_PATH, &got)) return false;
+  *path = got ? got : "";
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+template <typename T>
+bool basicArray(DBusMessageIter* fields, int type, std::vector<T>* out) {
+  if (dbus_message_iter_get_arg_type(fields) != DBUS_TYPE_ARRAY) return false;
+  DBusMessageIter items;
+  dbus_message_iter_recurse(fields, &items);
+  T value{};
+  while (field(&items, type, &value)) out->push_back(value);
+  dbus_message_iter_next(fields);
+  return true;
+}
+
+// One item: ((so) object, (so) application, (so) parent, i index, i child count, as interfaces,
+// s name, u role, s description, au states).
+bool cacheItem(DBusMessageIter* item, std::string* path, CacheItem* out) {
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(item, &fields);
+  std::string application;
+  int32_t childCount = 0;
+  uint32_t role = 0;
+  const char* name = nullptr;
+  const char* description = nullptr;
+  std::vector<const char*> interfaces;
+  if (!objectPath(&fields, path) || !objectPath(&fields, &application) || !objectPath(&fields, &out->parent) ||
+      !field(&fields, DBUS_TYPE_INT32, &out->index) || !field(&fields, DBUS_TYPE_INT32, &childCount) ||
+      !basicArray(&fields, DBUS_TYPE_STRING, &interfaces) || !field(&fields, DBUS_TYPE_STRING, &name) ||
+      !field(&fields, DBUS_TYPE_UINT32, &role) || !field(&fields, DBUS_TYPE_STRING, &description) ||
+      !basicArray(&fields, DBUS_TYPE_UINT32, &out->states)) {
+    return false;
+  }
+  out->role = static_cast<AtspiRole>(role);
+  out->interfaces.assign(interfaces.begin(), interfaces.end());
+  out->properties.strings["Name"] = name ? name : "";
+  out->properties.strings["Description"] = description ? description : "";
+  out->properties.numbers["ChildCount"] = childCount;
+  out->properties.objectPaths["Parent"] = out->parent;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, CacheItem>> replyCacheItems(DBusMessage* reply) {
+  DBusMessageIter iter, items;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_STRUCT) {
+    return std::nullopt;
+  }
+  std::map<std::string, CacheItem> out;
+  dbus_message_iter_recurse(&iter, &items);
+  while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
+    std::string path;
+    CacheItem item;
+    if (!cacheItem(&items, &path, &item)) return std::nullopt;
+    out.emplace(std::move(path), std::move(item));
+    dbus_message_iter_next(&items);
   }
   return out;
 }

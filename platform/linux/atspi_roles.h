@@ -2,7 +2,9 @@
 
 #include <atspi/atspi.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zandrel::linux_x11 {
 
@@ -26,6 +28,12 @@ std::string axRoleName(const RoleFacts& facts);
 // Whether the role name depends on the parent or the children, which cost extra requests.
 bool roleNeedsParent(AtspiRole role);
 bool roleNeedsChildren(AtspiRole role);
+
+// Whether a state set, as the words AT-SPI sends it in, holds the state.
+inline bool hasStateBit(const std::vector<uint32_t>& states, AtspiStateType state) {
+  size_t word = static_cast<size_t>(state) / 32;
+  return word < states.size() && ((states[word] >> (static_cast<unsigned>(state) % 32)) & 1u);
+}
 
 // Top-level windows of an application.
 bool isWindowRole(AtspiRole role);

@@ -60,6 +60,26 @@ NodePtr SimNode::disable() {
   return shared_from_this();
 }
 
+NodePtr SimNode::hide() {
+  hidden = true;
+  return shared_from_this();
+}
+
+NodePtr SimNode::lockValue() {
+  settable.erase("AXValue");
+  return shared_from_this();
+}
+
+NodePtr SimNode::swallowValueWrites() {
+  swallowsValues = true;
+  return shared_from_this();
+}
+
+NodePtr SimNode::refusePress() {
+  pressable = false;
+  return shared_from_this();
+}
+
 NodePtr node(const std::string& role, const std::string& title) {
   auto made = std::make_shared<SimNode>();
   made->role = role;
@@ -76,6 +96,7 @@ NodePtr button(const std::string& title) {
 NodePtr textBox(const std::string& title, const std::string& value) {
   NodePtr made = node("AXTextField", title)->set("AXValue", value);
   made->focusable = true;
+  made->editable = true;
   made->settable = {"AXValue", "AXFocused"};
   return made;
 }
@@ -83,6 +104,19 @@ NodePtr textBox(const std::string& title, const std::string& value) {
 NodePtr textArea(const std::string& title, const std::string& value) {
   NodePtr made = textBox(title, value);
   made->role = "AXTextArea";
+  return made;
+}
+
+NodePtr searchField(const std::string& title, const std::string& value) {
+  NodePtr made = textBox(title, value);
+  made->role = "AXSearchField";
+  return made;
+}
+
+NodePtr secureField(const std::string& title) {
+  NodePtr made = textBox(title);
+  made->secure = true;
+  made->lockValue();
   return made;
 }
 
@@ -151,6 +185,8 @@ AxValue SimAccessibility::computed(const NodePtr& target, const std::string& att
     return window ? AxValue{elementOf(window)} : AxValue{};
   }
   if (attribute == "AXEnabled" && !target->attributes.count("AXEnabled")) return target->enabled;
+  if (target->hidden && (attribute == "AXPosition" || attribute == "AXSize")) return {};
+  if (target->secure && attribute == "AXValue") return {};
   if (attribute == "AXFocused" && (target->focusable || isWindowRole(target->role))) {
     SimApp* app = apps_.find(target->pid);
     return app && app->focused.lock() == target;
@@ -165,7 +201,7 @@ AxValue SimAccessibility::read(const Element& element, const std::string& attrib
 }
 
 bool SimAccessibility::writeFocus(const NodePtr& target, bool focused) {
-  if (!target->enabled || !(target->focusable || isWindowRole(target->role))) return false;
+  if (!target->enabled || target->hidden || !(target->focusable || isWindowRole(target->role))) return false;
   SimApp* app = apps_.find(target->pid);
   if (!app) return false;
   if (focused) {
@@ -197,14 +233,15 @@ bool SimAccessibility::write(const Element& element, const std::string& attribut
     return true;
   }
   if (!target->enabled) return false;
-  target->attributes[attribute] = value;
+  if (!target->swallowsValues) target->attributes[attribute] = value;
+  target->allSelected = false;
   return true;
 }
 
 bool SimAccessibility::perform(const Element& element, const std::string& action) {
   NodePtr target = reach(element, action);
   if (!target) return false;
-  if (action == "AXPress" && target->pressable && target->enabled) {
+  if (action == "AXPress" && target->pressable && target->enabled && !target->hidden) {
     ++target->presses;
     return true;
   }
@@ -261,13 +298,40 @@ bool SimAccessibility::trusted(bool prompt) {
   return isTrusted;
 }
 
-bool SimAccessibility::typeIntoFocused(const std::string& text) {
+NodePtr SimAccessibility::focusedEditable() {
   SimApp* app = apps_.frontApp();
   NodePtr focused = app ? app->focused.lock() : nullptr;
-  if (!focused || focused->gone || !focused->enabled || !focused->settable.count("AXValue")) return false;
-  std::string* value = std::get_if<std::string>(&focused->attributes["AXValue"]);
-  if (!value) return false;
-  *value += text;
+  if (!focused || focused->gone || !focused->enabled || !focused->editable) return nullptr;
+  if (!std::holds_alternative<std::string>(focused->attributes["AXValue"])) return nullptr;
+  return focused;
+}
+
+std::string SimAccessibility::accessAdvice() {
+  return "macOS needs Accessibility permission for Zandrel Desktop: System Settings → Privacy & Security → "
+         "Accessibility.";
+}
+
+bool SimAccessibility::typeIntoFocused(const std::string& text) {
+  NodePtr focused = focusedEditable();
+  if (!focused) return false;
+  std::string& value = std::get<std::string>(focused->attributes["AXValue"]);
+  if (focused->allSelected) value.clear();
+  focused->allSelected = false;
+  value += text;
+  return true;
+}
+
+bool SimAccessibility::selectAllInFocused() {
+  NodePtr focused = focusedEditable();
+  if (focused) focused->allSelected = true;
+  return focused != nullptr;
+}
+
+bool SimAccessibility::deleteInFocused() {
+  NodePtr focused = focusedEditable();
+  if (!focused || !focused->allSelected) return false;
+  std::get<std::string>(focused->attributes["AXValue"]).clear();
+  focused->allSelected = false;
   return true;
 }
 

@@ -32,6 +32,11 @@ struct SimNode : std::enable_shared_from_this<SimNode> {
   bool pressable = false;   // "AXPress" succeeds
   bool focusable = false;   // "AXFocused" may be written true
   bool enabled = true;      // a disabled control refuses presses, focus and values
+  bool hidden = false;      // not on screen: no position or size, refuses presses and focus
+  bool editable = false;    // takes typed characters while it has the keyboard focus
+  bool secure = false;      // a password box: its value cannot be read
+  bool swallowsValues = false;  // value writes answer true and change nothing
+  bool allSelected = false;  // select-all ran; the next typing or delete replaces the whole value
   bool gone = false;        // destroyed: every request about it fails
   int presses = 0;
   int raises = 0;
@@ -42,6 +47,11 @@ struct SimNode : std::enable_shared_from_this<SimNode> {
   NodePtr frame(Rect rect);
   NodePtr fail(const std::string& attribute);
   NodePtr disable();
+  NodePtr hide();
+  // The value can no longer be written through accessibility; typing still works.
+  NodePtr lockValue();
+  NodePtr swallowValueWrites();
+  NodePtr refusePress();
 };
 
 // Named builders for the controls scenes are made of.
@@ -49,6 +59,9 @@ NodePtr node(const std::string& role, const std::string& title = "");
 NodePtr button(const std::string& title);
 NodePtr textBox(const std::string& title, const std::string& value = "");  // "AXTextField"
 NodePtr textArea(const std::string& title, const std::string& value = "");
+NodePtr searchField(const std::string& title, const std::string& value = "");
+// A password box: takes typing, but neither reads back nor accepts a value through accessibility.
+NodePtr secureField(const std::string& title);
 NodePtr staticText(const std::string& value);
 NodePtr group(std::vector<NodePtr> children = {});
 // depth groups nested in each other with leaf at the bottom; returns the outermost group.
@@ -89,10 +102,15 @@ public:
   AxValue focusedElement() override;
   void setRequestTimeout(double seconds) override { timeoutMs_ = static_cast<int64_t>(seconds * 1000); }
   bool trusted(bool prompt) override;
+  std::string accessAdvice() override;
 
   // Test controls.
-  // Types text into the control with the keyboard focus when it takes text; false otherwise.
+  // Types text into the control with the keyboard focus when it takes text; false otherwise. A
+  // selection made by select-all is replaced.
   bool typeIntoFocused(const std::string& text);
+  // Select-all and the delete keys, as a text box with the keyboard focus takes them.
+  bool selectAllInFocused();
+  bool deleteInFocused();
   bool isTrusted = true;
   bool grantOnPrompt = false;
   int prompts = 0;
@@ -107,6 +125,7 @@ private:
   NodePtr reach(const Element& element, const std::string& what);
   AxValue computed(const NodePtr& node, const std::string& attribute);
   bool writeFocus(const NodePtr& node, bool focused);
+  NodePtr focusedEditable();
 
   SimClock& clock_;
   SimApps& apps_;

@@ -121,5 +121,53 @@ TEST_F(SimDesktopTest, ATypedCharactersKeyUpIsNeverRefused) {
   EXPECT_EQ(desktop.events.transcript(), std::vector<std::string>{"0 text-up \"a\""});
 }
 
+TEST_F(SimDesktopTest, HiddenControlsHaveNoPositionAndRefusePressAndFocus) {
+  NodePtr hidden = button("Later")->frame({10, 10, 50, 20})->hide();
+  NodePtr hiddenBox = textBox("Code")->frame({10, 40, 50, 20})->hide();
+  window->add(hidden)->add(hiddenBox);
+  EXPECT_EQ(ax.read(elementOf(hidden), "AXPosition").index(), 0u);
+  EXPECT_EQ(ax.read(elementOf(hidden), "AXSize").index(), 0u);
+  EXPECT_FALSE(ax.perform(elementOf(hidden), "AXPress"));
+  EXPECT_FALSE(ax.write(elementOf(hiddenBox), "AXFocused", true));
+  EXPECT_EQ(hidden->presses, 0);
+}
+
+TEST_F(SimDesktopTest, ValuesThatCannotBeSetReadOrThatAreIgnored) {
+  desktop.apps.setFront(10);
+  NodePtr password = secureField("Password");
+  NodePtr locked = textBox("Code", "1")->lockValue();
+  NodePtr stubborn = textBox("Name", "old")->swallowValueWrites();
+  window->add(password)->add(locked)->add(stubborn);
+  for (const NodePtr& field : {password, locked}) {
+    EXPECT_FALSE(ax.settable(elementOf(field), "AXValue"));
+    EXPECT_FALSE(ax.write(elementOf(field), "AXValue", std::string("x")));
+    ax.write(elementOf(field), "AXFocused", true);
+    EXPECT_TRUE(desktop.accessibility.typeIntoFocused("2"));  // the keyboard still reaches it
+  }
+  EXPECT_EQ(ax.read(elementOf(password), "AXValue").index(), 0u);
+  EXPECT_EQ(std::get<std::string>(ax.read(elementOf(locked), "AXValue")), "12");
+  EXPECT_TRUE(ax.write(elementOf(stubborn), "AXValue", std::string("new")));
+  EXPECT_EQ(std::get<std::string>(ax.read(elementOf(stubborn), "AXValue")), "old");
+}
+
+TEST_F(SimDesktopTest, SelectAllThenDeleteOrTypeReplacesTheValue) {
+  desktop.apps.setFront(10);
+  ax.write(elementOf(box), "AXFocused", true);
+  EXPECT_FALSE(desktop.accessibility.deleteInFocused());  // nothing selected: the caret is at the end
+  EXPECT_TRUE(desktop.accessibility.selectAllInFocused());
+  EXPECT_TRUE(desktop.accessibility.typeIntoFocused("yo"));
+  EXPECT_EQ(std::get<std::string>(ax.read(elementOf(box), "AXValue")), "yo");
+  desktop.events.post(KeyEvent{0, true, 0x100000, ""});
+  desktop.events.post(KeyEvent{117, true, 0, ""});
+  EXPECT_EQ(std::get<std::string>(ax.read(elementOf(box), "AXValue")), "");
+}
+
+TEST_F(SimDesktopTest, AControlCanRefuseThePress) {
+  NodePtr send = window->children[0]->children[1];
+  send->refusePress();
+  EXPECT_FALSE(ax.perform(elementOf(send), "AXPress"));
+  EXPECT_EQ(send->presses, 0);
+}
+
 }  // namespace
 }  // namespace zandrel::sim

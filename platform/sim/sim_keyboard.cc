@@ -17,10 +17,23 @@ void SimKeyboard::stealFocusAfter(int n, NodePtr control) {
   afterCharacters(n, [this, control] { apps_.focus(control); });
 }
 
+bool SimKeyboard::editingKey(const KeyEvent& key) {
+  if (key.key == Key::A && key.modifiers.has(Modifier::Command)) {
+    if (key.down) accessibility_.selectAllInFocused();
+    return true;
+  }
+  if (key.key == Key::Backspace || key.key == Key::ForwardDelete) {
+    if (key.down) accessibility_.deleteInFocused();
+    return true;
+  }
+  return false;
+}
+
 void SimKeyboard::received(const InputEvent& event) {
   if (const auto* mouse = std::get_if<MouseEvent>(&event)) return clicked(*mouse);
   const auto* text = std::get_if<TextEvent>(&event);
   const auto* key = std::get_if<KeyEvent>(&event);
+  if (key && editingKey(*key)) return;
   bool enter = key && key->key == Key::Enter;
   if (!text && !enter) return;
   bool down = text ? text->down : key->down;

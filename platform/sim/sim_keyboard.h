@@ -12,7 +12,8 @@
 namespace zandrel::sim {
 
 // Where the simulated keyboard's characters go: into the control that has the keyboard focus in the
-// front application (the enter key adds a line break to a text area), as on a real desktop. A
+// front application (the enter key adds a line break to a text area; command-A selects the whole
+// value, which the delete keys or the next character then replace), as on a real desktop. A
 // button press raises the window under the pointer and brings its application to the front, as a
 // click-to-focus window manager does. Focus
 // thieves are scripted here: after the n-th typed character another application comes to the front
@@ -34,6 +35,8 @@ public:
 private:
   void received(const InputEvent& event);
   void clicked(const MouseEvent& event);
+  // Select-all (command-A) and the delete keys act on the focused box; true when the key was one.
+  bool editingKey(const KeyEvent& key);
 
   SimApps& apps_;
   SimAccessibility& accessibility_;

@@ -83,6 +83,7 @@ void SimWindows::raiseApp(int32_t pid) {
 WindowEntry* SimWindows::at(Point point) {
   for (WindowEntry& entry : entries) {
     if (entry.layer.value_or(0) != 0 || entry.alpha.value_or(1) <= 0 || !entry.bounds || !entry.number) continue;
+    if (!shown(entry)) continue;
     const Rect& r = *entry.bounds;
     if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height) return &entry;
   }

@@ -1,0 +1,221 @@
+#include "desk/controls/control_typing.h"
+
+#include "desk/controls/controls_test_scene.h"
+
+namespace zandrel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kHolds = "The box holds the text.";
+constexpr const char* kUnread = "Could not read the box back; check with a screenshot before reporting.";
+
+struct ControlTypingTest : ControlsTest {
+  ControlTypingTest() {
+    mailWindow->add(sim::button("Send")->frame({120, 80, 60, 20}))
+        ->add(sim::group({search}))
+        ->add(to)
+        ->add(message)
+        ->add(password);
+    notesWindow->add(note);
+    tree();
+  }
+  // The key events posted, without their times.
+  Lines keys() {
+    Lines out;
+    for (const std::string& line : desktop.events.transcript()) {
+      if (line.find(" key-") != std::string::npos) out.push_back(line.substr(line.find(' ') + 1));
+    }
+    return out;
+  }
+  Json typeInto(const sim::NodePtr& box, Json args) {
+    args["id"] = idOf(box);
+    return run("type_into", args);
+  }
+
+  sim::NodePtr search = sim::searchField("Search", "old")->frame({300, 110, 200, 20});
+  sim::NodePtr to = sim::textBox("To", "Hello")->frame({120, 140, 100, 20});
+  sim::NodePtr message = sim::textArea("Message")->frame({120, 200, 700, 300});
+  sim::NodePtr password = sim::secureField("Password")->frame({120, 520, 300, 20});
+  sim::NodePtr note = sim::textBox("Note")->frame({900, 150, 200, 20});
+};
+
+TEST_F(ControlTypingTest, FocusesClicksClearsTypesAndReadsBack) {
+  Json result = typeInto(search, {{"text", "hi"}});
+  EXPECT_EQ(result, (Json{{"ok", true},
+                          {"target", "Edit \"Search\" at (400,120)"},
+                          {"valueAfterTyping", "hi"},
+                          {"verified", true},
+                          {"submitted", false},
+                          {"note", kHolds}}));
+  // 60 ms front-wait, 80 ms for the focus, the click 60 points in, 80 ms, 40 ms after clearing, the
+  // characters, then 150 ms before the read-back.
+  EXPECT_EQ(desktop.events.transcript(),
+            (Lines{"140 move b0 360,120", "170 left-down b0 360,120", "190 left-up b0 360,120", "310 text-down \"h\"",
+                   "314 text-up \"h\"", "318 text-down \"i\"", "322 text-up \"i\""}));
+  EXPECT_EQ(desktop.clock.nowMs(), 476);
+}
+
+TEST_F(ControlTypingTest, NarrowBoxesAreClickedAtTheirCentre) {
+  const std::pair<Rect, std::string> cases[] = {
+      {{120, 140, 100, 20}, "move b0 170,150"},
+      {{120, 140, 120, 20}, "move b0 180,150"},
+      {{120, 140, 121, 21}, "move b0 180,150.5"},
+  };
+  for (const auto& [frame, move] : cases) {
+    to->frame(frame);
+    desktop.events.clearLog();
+    typeInto(to, {{"text", "x"}});
+    ASSERT_FALSE(desktop.events.log().empty());
+    EXPECT_EQ(sim::describe(desktop.events.log().front().event), move);
+  }
+}
+
+TEST_F(ControlTypingTest, ReadBackDecidesVerified) {
+  // A box that reads but does not hold the text is read again for a second: the application may
+  // still be taking the last keys.
+  struct Case {
+    sim::NodePtr box;
+    Json args;
+    Json value;
+    bool verified;
+    int64_t readBackMs;
+  };
+  const Case cases[] = {
+      {to, {{"text", " world"}, {"clear", false}}, "Hello world", true, 150},
+      {to, {{"text", "Hi"}, {"clear", "0"}}, "Hello worldHi", true, 150},
+      {message, {{"text", "a\r\nb"}}, "a\nb", false, 1150},
+      {message, {{"text", "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD"}}, "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD", true,
+       150},
+      {password, {{"text", "secret"}}, nullptr, false, 150},
+  };
+  for (const Case& c : cases) {
+    desktop.events.clearLog();
+    Json result = typeInto(c.box, c.args);
+    EXPECT_EQ(desktop.clock.nowMs() - desktop.events.log().back().timeMs, c.readBackMs + 4) << c.args.dump();
+    EXPECT_EQ(result["valueAfterTyping"], c.value) << c.args.dump();
+    EXPECT_EQ(result["verified"], c.verified) << c.args.dump();
+    EXPECT_EQ(result["note"], c.verified ? kHolds : kUnread);
+  }
+  EXPECT_EQ(valueOf(password), "secret");
+}
+
+// A box that neither takes a value nor, here, reads back is cleared with select-all and forward
+// delete, the focus confirmed before each.
+TEST_F(ControlTypingTest, BoxesThatRefuseAValueAreClearedWithKeys) {
+  to->lockValue();
+  typeInto(to, {{"text", "new"}});
+  EXPECT_EQ(valueOf(to), "new");
+  EXPECT_EQ(keys(), (Lines{"key-down 55 flags 0", "key-down 0 flags 0x100000", "key-up 0 flags 0x100000",
+                           "key-up 55 flags 0", "key-down 117 flags 0", "key-up 117 flags 0"}));
+
+  to->set("AXValue", "abc");
+  desktop.events.onPosted([this](const InputEvent& event) {
+    auto* key = std::get_if<KeyEvent>(&event);
+    if (key && key->code == 0 && !key->down) desktop.apps.focus(search);
+  });
+  EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
+            "Not typing: the keyboard focus is on Edit \"Search\" at (400,120), not the target box. Click the box "
+            "(click_element) and retry.");
+  EXPECT_EQ(valueOf(to), "abc");  // selected, never deleted
+}
+
+TEST_F(ControlTypingTest, WithoutAnIdTheFirstTextBoxOfTheWindowIsTaken) {
+  EXPECT_EQ(run("type_into", {{"text", "x"}})["target"], "Edit \"To\" at (170,150)");  // depth 1 before depth 2
+  EXPECT_EQ(run("type_into", {{"text", "y"}, {"query", "SEAR"}})["target"], "Edit \"Search\" at (400,120)");
+  EXPECT_EQ(run("type_into", {{"text", "z"}, {"title", "Todo"}})["target"], "Edit \"Note\" at (1000,160)");
+  EXPECT_EQ(failure("type_into", {{"text", "x"}, {"query", "Nowhere"}}),
+            "No text box found matching \"Nowhere\". Take a screenshot or use find_element.");
+  EXPECT_EQ(failure("type_into", {{"query", "search"}, {"title", "Inbox"}}), "Missing \"text\"");
+  notesWindow->children.clear();
+  EXPECT_EQ(failure("type_into", {{"text", "x"}, {"title", "Todo"}}),
+            "No text box found. Take a screenshot or use find_element.");
+}
+
+TEST_F(ControlTypingTest, SubmitPressesEnterOnlyWithTheFocusStillThere) {
+  Json result = typeInto(search, {{"text", "cats"}, {"submit", true}});
+  EXPECT_EQ(result["submitted"], true);
+  EXPECT_EQ(result["verified"], true);
+  EXPECT_EQ(keys(), (Lines{"key-down 36 flags 0", "key-up 36 flags 0"}));
+
+  desktop.events.clearLog();
+  desktop.keyboard.stealFocusAfter(desktop.keyboard.characters() + 4, to);
+  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "dogs"}, {"submit", true}}),
+            "Not typing: the keyboard focus is on Edit \"To\" at (170,150), not the target box. Click the box "
+            "(click_element) and retry.");
+  EXPECT_EQ(valueOf(search), "dogs");
+  EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(ControlTypingTest, RefusesWhenTheFocusIsElsewhere) {
+  // Notes comes forward as soon as the box is clicked.
+  desktop.events.onPosted([this](const InputEvent& event) {
+    auto* mouse = std::get_if<MouseEvent>(&event);
+    if (mouse && mouse->type == mouse_type::kLeftUp && mouse->at.y == 150) desktop.apps.setFront(kNotes);
+  });
+  EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
+            "Not typing: Notes: Todo is in front instead of the target app. Bring it forward (focus_window) and retry.");
+
+  desktop.apps.setFront(kMail);
+  search->focusable = false;
+  desktop.apps.focus(message);
+  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "x"}}),
+            "Not typing: the keyboard focus is on Document \"Message\" at (470,350), not the target box. Click the "
+            "box (click_element) and retry.");
+
+  desktop.accessibility.focusReadsFail = true;
+  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "x"}}),
+            "Not typing: could not confirm the keyboard focus is on the target box. Click the box (click_element) and "
+            "retry.");
+  EXPECT_EQ(valueOf(search), "old");
+  EXPECT_EQ(desktop.events.typedText(), "");
+}
+
+TEST_F(ControlTypingTest, HiddenBoxesTakeNoFocusAndNoClick) {
+  state.elements[50] = sim::elementOf(search->hide());
+  desktop.apps.focus(message);
+  EXPECT_EQ(failure("type_into", {{"id", 50}, {"text", "x"}}),
+            "Not typing: the keyboard focus is on Document \"Message\" at (470,350), not the target box. Click the "
+            "box (click_element) and retry.");
+  EXPECT_TRUE(desktop.events.log().empty());
+}
+
+TEST_F(ControlTypingTest, AControlWhoseWindowClosed) {
+  int64_t id = idOf(to);
+  desktop.apps.closeWindow(mailWindow->window);
+  EXPECT_EQ(failure("type_into", {{"id", id}, {"text", "x"}}),
+            "Not typing: that control is gone (its window closed or changed). Read the controls again (find_element "
+            "or get_accessibility_tree) and retry.");
+  EXPECT_EQ(desktop.clock.nowMs(), 0);
+  EXPECT_EQ(failure("set_value", {{"id", id}, {"value", "x"}}),
+            "Could not bring that app to the front, so typing could go to the wrong window. Click on it first.");
+  EXPECT_EQ(desktop.clock.nowMs(), 600);
+
+  // The platform still names an owner, but that process is no longer running.
+  state.elements[60] = std::make_shared<sim::SimElement>(note, 4242);
+  EXPECT_EQ(failure("type_into", {{"id", 60}, {"text", "x"}}),
+            "Not typing: that control is gone (its window closed or changed). Read the controls again (find_element "
+            "or get_accessibility_tree) and retry.");
+}
+
+TEST_F(ControlTypingTest, SetValueWritesWhereAllowedAndTypesElsewhere) {
+  EXPECT_EQ(run("set_value", {{"id", idOf(to)}, {"value", "Bob"}}), (Json{{"ok", true}, {"valueAfterTyping", "Bob"}}));
+  EXPECT_TRUE(desktop.events.log().empty());
+  EXPECT_EQ(desktop.clock.nowMs(), 60);
+
+  struct Case {
+    sim::NodePtr box;
+    std::string after;
+  };
+  const Case typed[] = {{sim::NodePtr(to)->lockValue(), "Ann"}, {search->swallowValueWrites(), "Ann"}, {password, ""}};
+  for (const Case& c : typed) {
+    desktop.events.clearLog();
+    EXPECT_EQ(run("set_value", {{"id", idOf(c.box)}, {"value", "Ann"}})["valueAfterTyping"], c.after);
+    EXPECT_EQ(desktop.events.typedText(), "Ann");
+  }
+  EXPECT_EQ(valueOf(password), "Ann");
+  EXPECT_EQ(failure("set_value", {{"id", idOf(to)}}), "Missing \"value\"");
+}
+
+}  // namespace
+}  // namespace zandrel
