@@ -137,6 +137,8 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
   if (isCheckedValueRole(*atspiRole)) {
     auto got = states(element);
     if (!got) return {};
+    // Mixed, as a tri-state check box can be, is 2.
+    if (hasStateBit(*got, ATSPI_STATE_INDETERMINATE)) return 2.0;
     return hasStateBit(*got, ATSPI_STATE_CHECKED) || hasStateBit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
   }
   // Text and numbers are never kept in a snapshot: a value read right after a write must show what
