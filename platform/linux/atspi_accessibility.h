@@ -93,6 +93,7 @@ private:
   Element parent(const AtspiElement& element);
   Element windowOf(const AtspiElement& element);
   bool fresh(const Snapshot& snapshot) const;
+  AxValue readNow(const Element& element, const std::string& attribute);
 
   // One request to the element's application, its answer decoded; a failed request is noted so
   // that an application that stopped answering is not asked again and again.
@@ -136,6 +137,7 @@ private:
   bool batchReads_ = true;
   int timeoutMs_ = 2000;
   uint64_t generation_ = 1;
+  int64_t lastReadMs_ = 0;  // when the last read ended
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
   std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping
 };
