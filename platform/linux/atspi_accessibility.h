@@ -26,10 +26,10 @@ namespace zandrel::linux_x11 {
 // application costs one time-out per tool request rather than one per attribute.
 //
 // Reading an element's children also reads the facts every walk asks next (role, states, name,
-// description, extents) for all children in one pipelined batch. Those facts answer reads for
-// a short while only, and not after any write or action, so a walk sees what a request-by-request
-// walk of the live tree sees. libatspi's own cache is never switched on: it was seen to serve
-// stale trees.
+// description, extents) for the whole subtree in one batch. Those facts answer the reads that
+// follow in quick succession only, never after a pause, a write or an action, and never for
+// values or the focus, so a walk sees what a request-by-request walk of the live tree sees.
+// libatspi's own cache is never switched on: it was seen to serve stale trees.
 //
 // Linux has no per-application switch for exposing an accessibility tree: GTK applications
 // always expose theirs, Qt follows the session's accessibility flag (set by a permission

@@ -1,10 +1,13 @@
 // Batched reads of the AT-SPI backend. A walk asks every element for the same few facts, and
-// asking them one at a time costs a round trip into the application each. Here the facts of many
-// elements are asked at once (every call sent before the first answer is awaited), and a whole
-// subtree's membership comes from one Collection query that the application answers from its own
-// memory. The subtree's structure is trusted only when it vouches for itself: the elements'
-// child counts must account for exactly the elements listed (see rebuild). Elements' "Parent"
-// properties are not used for it: GTK was seen naming parents that do not list the child.
+// asking them one at a time costs a round trip into the application each. Here a whole subtree's
+// membership comes from one Collection query and most of its elements' facts (role, states,
+// name, description, interfaces, parent and place) from one read of the application's cache,
+// both answered from the application's own memory; what the cache leaves out is asked for many
+// elements at once (every call sent before the first answer is awaited). The subtree's structure
+// is trusted only when it vouches for itself: the elements' live child counts must account for
+// exactly the elements listed, in the canonical order (see rebuild) or by the cache's parents and
+// places (see placeFromCache). Parents alone are not enough: GTK was seen naming parents that do
+// not list the child.
 
 #include <algorithm>
 #include <climits>
