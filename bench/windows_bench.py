@@ -4,7 +4,9 @@ walk of the same tree in the same run. Run through bench/windows_bench.sh (it st
 
 Prints: list_windows latency with 20 windows; frontPid and focusedControl latency; the time to
 read the widget factory's whole tree (role, name, states, extents of each element) through our
-layer and through pyatspi, and their ratio."""
+layer and through pyatspi, and their ratio; then, with every page of the factory opened (its
+largest tree), "get_accessibility_tree" and a "find_element" for a control deep in it through
+zandrel-desk, each next to the same walk in pyatspi, interleaved."""
 
 import json
 import os
@@ -19,6 +21,12 @@ from deskclient import Desk  # noqa: E402
 import pyatspi  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "7"))
+LISTED = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT,
+          pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LABEL,
+          pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_LINK,
+          pyatspi.ROLE_TABLE_ROW, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_SLIDER,
+          pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_LIST_ITEM,
+          pyatspi.ROLE_HEADING, pyatspi.ROLE_PASSWORD_TEXT}
 
 
 class Probe:
@@ -55,11 +63,83 @@ def pyatspi_walk(accessible, depth=0):
     return count
 
 
+def pyatspi_tree_lines(window):
+    """What get_accessibility_tree reads: breadth-first, depth <= 14, role and name of every element,
+    states and extents of the ones with a name or a listed role."""
+    queue, lines = [(window, 0)], 0
+    while queue:
+        accessible, depth = queue.pop(0)
+        if depth >= 1:
+            role, name = accessible.getRole(), accessible.name
+            accessible.getState().getStates()
+            if name or role in LISTED:
+                try:
+                    accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    lines += 1
+                except NotImplementedError:
+                    pass
+        if depth < 14:
+            queue.extend((child, depth + 1) for child in accessible if child is not None)
+    return lines
+
+
+def pyatspi_find(window, query):
+    """What find_element reads: breadth-first, role and extents of each element, the name of each
+    on-screen one, until one names the query."""
+    queue = [(window, 0)]
+    while queue:
+        accessible, depth = queue.pop(0)
+        accessible.getRole()
+        accessible.getState().getStates()
+        try:
+            accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if query in accessible.name.lower():
+                return accessible
+        except NotImplementedError:
+            pass
+        if depth < 20:
+            queue.extend((child, depth + 1) for child in accessible if child is not None)
+    return None
+
+
 def factory_window(pid):
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.get_process_id() == pid:
             return [w for w in app if w is not None]
     raise SystemExit("the widget factory is not on the accessibility bus")
+
+
+def timed(action):
+    start = time.perf_counter()
+    result = action()
+    return time.perf_counter() - start, result
+
+
+def largest_tree(pid, handle):
+    with Desk() as desk:
+        # Every page opened once, so the factory has built all its controls; the last one stays.
+        for page in ("page 2", "page 3"):
+            found = desk.result("find_element", handle=handle, query=page)["matches"].split("\n")[0]
+            desk.result("click_element", id=int(found[1:found.index("]")]))
+            time.sleep(1)
+        desk.result("focus_window", handle=handle)
+        lines = desk.result("get_accessibility_tree", handle=handle, limit=5000)["elements"].split("\n")
+        deep = lines[-1].split('"')[1].lower() if '"' in lines[-1] else None
+        window = factory_window(pid)[0]
+        tree, peer_tree, find, peer_find = [], [], [], []
+        for _ in range(ROUNDS):
+            tree.append(timed(lambda: desk.result("get_accessibility_tree", handle=handle, limit=5000))[0])
+            took, count = timed(lambda: pyatspi_tree_lines(window))
+            peer_tree.append(took)
+            if deep:
+                find.append(timed(lambda: desk.result("find_element", handle=handle, query=deep))[0])
+                peer_find.append(timed(lambda: pyatspi_find(window, deep))[0])
+        print(f"get_accessibility_tree, largest page ({len(lines)} lines; pyatspi {count}): "
+              f"ours {median_ms(tree):.1f} ms, pyatspi {median_ms(peer_tree):.1f} ms, "
+              f"ratio {statistics.median(peer_tree) / statistics.median(tree):.2f}")
+        if deep:
+            print(f"find_element {deep!r} (the last line of the tree): ours {median_ms(find):.1f} ms, "
+                  f"pyatspi {median_ms(peer_find):.1f} ms, ratio {statistics.median(peer_find) / statistics.median(find):.2f}")
 
 
 def main():
@@ -88,11 +168,12 @@ def main():
               f"focusedControl: median {statistics.median(focused) / 1000:.2f} ms")
 
         pid = factory["pid"]
-        ours, theirs, counts = [], [], set()
+        ours, theirs, counts, cpu = [], [], set(), []
         slow = probe.ask(op="tree", pid=pid, batch=False)
         for _ in range(ROUNDS):
             fast = probe.ask(op="tree", pid=pid, batch=True)
             ours.append(fast["us"] / 1e6)
+            cpu.append(fast["cpuUs"])
             counts.add(fast["count"])
             start = time.perf_counter()
             counts.add(sum(pyatspi_walk(w) for w in factory_window(pid)))
@@ -101,6 +182,8 @@ def main():
         print(f"whole tree, {sorted(counts)} elements: ours {median_ms(ours):.1f} ms (request by request "
               f"{slow['us'] / 1000:.1f} ms, same tree: {same}), pyatspi {median_ms(theirs):.1f} ms")
         print(f"ratio pyatspi / ours: {statistics.median(theirs) / statistics.median(ours):.2f}")
+        print(f"our CPU per walk: {statistics.median(cpu) / 1000:.1f} ms")
+        largest_tree(pid, factory["handle"])
     finally:
         probe.close()
         for proc in extra:

@@ -9,9 +9,11 @@ namespace zandrel::linux_x11 {
 
 namespace {
 
-// Facts read in a batch answer the reads that follow for this long; a walk of a few hundred
-// elements finishes well within it.
-constexpr int64_t kSnapshotMs = 1000;
+// Facts read in a batch answer the reads that follow in quick succession, as a walk's do, for at
+// most this long. A pause between reads longer than kIdleMs (a settle pause, the next request)
+// ends them: what follows a pause must see the application as it is then.
+constexpr int64_t kSnapshotMs = 5000;
+constexpr int64_t kIdleMs = 150;
 
 // Some libatspi calls report a time-out only by failing after the whole time-out.
 constexpr int64_t kTimeoutSlackMs = 100;
@@ -137,6 +139,8 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
   if (isCheckedValueRole(*atspiRole)) {
     auto got = states(element);
     if (!got) return {};
+    // Mixed, as a tri-state check box can be, is 2.
+    if (hasStateBit(*got, ATSPI_STATE_INDETERMINATE)) return 2.0;
     return hasStateBit(*got, ATSPI_STATE_CHECKED) || hasStateBit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
   }
   // Text and numbers are never kept in a snapshot: a value read right after a write must show what
@@ -226,6 +230,13 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
 }
 
 AxValue AtspiAccessibility::read(const Element& handle, const std::string& attribute) {
+  if (clock_.nowMs() - lastReadMs_ > kIdleMs) ++generation_;
+  AxValue value = readNow(handle, attribute);
+  lastReadMs_ = clock_.nowMs();
+  return value;
+}
+
+AxValue AtspiAccessibility::readNow(const Element& handle, const std::string& attribute) {
   const AtspiElement* element = atspiElement(handle);
   if (!element || !live(*element)) return {};
   if (attribute == "AXRole") {
@@ -255,7 +266,8 @@ AxValue AtspiAccessibility::read(const Element& handle, const std::string& attri
     return got ? AxValue{hasStateBit(*got, ATSPI_STATE_ENABLED)} : AxValue{};
   }
   if (attribute == "AXFocused" || attribute == "AXMain") {
-    auto got = states(*element);
+    // Asked afresh: the focus is what a typing guard checks right after a click.
+    auto got = ask(*element, requests::states(), replyUints);
     if (!got) return {};
     bool windowLike = isTopLevel(*element) || attribute == "AXMain";
     return hasStateBit(*got, windowLike ? ATSPI_STATE_ACTIVE : ATSPI_STATE_FOCUSED);

@@ -26,10 +26,10 @@ namespace zandrel::linux_x11 {
 // application costs one time-out per tool request rather than one per attribute.
 //
 // Reading an element's children also reads the facts every walk asks next (role, states, name,
-// description, extents) for all children in one pipelined batch. Those facts answer reads for
-// a short while only, and not after any write or action, so a walk sees what a request-by-request
-// walk of the live tree sees. libatspi's own cache is never switched on: it was seen to serve
-// stale trees.
+// description, extents) for the whole subtree in one batch. Those facts answer the reads that
+// follow in quick succession only, never after a pause, a write or an action, and never for
+// values or the focus, so a walk sees what a request-by-request walk of the live tree sees.
+// libatspi's own cache is never switched on: it was seen to serve stale trees.
 //
 // Linux has no per-application switch for exposing an accessibility tree: GTK applications
 // always expose theirs, Qt follows the session's accessibility flag (set by a permission
@@ -93,6 +93,7 @@ private:
   Element parent(const AtspiElement& element);
   Element windowOf(const AtspiElement& element);
   bool fresh(const Snapshot& snapshot) const;
+  AxValue readNow(const Element& element, const std::string& attribute);
 
   // One request to the element's application, its answer decoded; a failed request is noted so
   // that an application that stopped answering is not asked again and again.
@@ -136,6 +137,7 @@ private:
   bool batchReads_ = true;
   int timeoutMs_ = 2000;
   uint64_t generation_ = 1;
+  int64_t lastReadMs_ = 0;  // when the last read ended
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
   std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping
 };

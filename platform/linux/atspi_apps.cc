@@ -127,9 +127,15 @@ void AtspiAccessibility::noteFailure(const AtspiElement& element, GError* error,
 int32_t AtspiAccessibility::pidOf(const Element& handle) {
   const AtspiElement* element = atspiElement(handle);
   if (!element) return 0;
-  if (element->pid > 0) return element->pid;
   AtspiAccessible* object = live(*element);
   if (!object) return 0;
+  // A control whose window closed belongs to no process any more. Asked afresh, not from a
+  // snapshot: the window may have closed a moment ago.
+  if (!element->isApplication) {
+    auto states = ask(*element, requests::states(), replyUints);
+    if (!states || hasStateBit(*states, ATSPI_STATE_DEFUNCT)) return 0;
+  }
+  if (element->pid > 0) return element->pid;
   element->pid = applicationPid(object);
   return element->pid;
 }

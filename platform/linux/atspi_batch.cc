@@ -1,10 +1,13 @@
 // Batched reads of the AT-SPI backend. A walk asks every element for the same few facts, and
-// asking them one at a time costs a round trip into the application each. Here the facts of many
-// elements are asked at once (every call sent before the first answer is awaited), and a whole
-// subtree's membership comes from one Collection query that the application answers from its own
-// memory. The subtree's structure is trusted only when it vouches for itself: the elements'
-// child counts must account for exactly the elements listed (see rebuild). Elements' "Parent"
-// properties are not used for it: GTK was seen naming parents that do not list the child.
+// asking them one at a time costs a round trip into the application each. Here a whole subtree's
+// membership comes from one Collection query and most of its elements' facts (role, states,
+// name, description, interfaces, parent and place) from one read of the application's cache,
+// both answered from the application's own memory; what the cache leaves out is asked for many
+// elements at once (every call sent before the first answer is awaited). The subtree's structure
+// is trusted only when it vouches for itself: the elements' live child counts must account for
+// exactly the elements listed, in the canonical order (see rebuild) or by the cache's parents and
+// places (see placeFromCache). Parents alone are not enough: GTK was seen naming parents that do
+// not list the child.
 
 #include <algorithm>
 #include <climits>
@@ -26,6 +29,14 @@ constexpr size_t kCacheWorthIt = 32;
 bool isTextBoxRole(AtspiRole role) {
   return role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_SPIN_BUTTON ||
          role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+bool unnamed(const Snapshot& s) {
+  if (!s.properties) return false;
+  auto name = s.properties->strings.find("Name");
+  auto description = s.properties->strings.find("Description");
+  return (name == s.properties->strings.end() || name->second.empty()) &&
+         (description == s.properties->strings.end() || description->second.empty());
 }
 
 // "Not a component" and its kin are answers; a time-out or a vanished application is not.
@@ -153,7 +164,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
   // Second round: extents only where there is something on screen, and what the role table needs
   // of text boxes.
   struct More {
-    PendingCall extents, interfaces, attributes, childCount;
+    PendingCall extents, interfaces, attributes, childCount, identifier;
   };
   std::vector<More> more(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -165,9 +176,15 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
     // The cache's child counts are not the live ones: GTK counts no children of tables and
     // other objects that manage their descendants there.
     if (!asked[i]) more[i].childCount = PendingCall(element.object(), requests::accessibleProperty("ChildCount"), timeoutMs_);
+    bool showing = s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING);
+    // What a search reads next of what is on screen, its identifier, and what naming reads next of
+    // anything without a name: the placeholder among its attributes.
+    if (showing && !asked[i]) more[i].identifier = PendingCall(element.object(), requests::accessibleProperty("AccessibleId"), timeoutMs_);
+    if (unnamed(s) || (s.role && isTextBoxRole(*s.role))) {
+      more[i].attributes = PendingCall(element.object(), requests::attributes(), timeoutMs_);
+    }
     if (s.role && isTextBoxRole(*s.role)) {
       if (!s.interfaces) more[i].interfaces = PendingCall(element.object(), requests::interfaces(), timeoutMs_);
-      more[i].attributes = PendingCall(element.object(), requests::attributes(), timeoutMs_);
     }
   }
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -179,10 +196,9 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
       s.extents = replyExtents(more[i].extents.reply());
       s.extentsAsked = s.extents || unsupported(more[i].extents.errorName());
     }
-    if (s.role && isTextBoxRole(*s.role)) {
-      if (!s.interfaces) s.interfaces = replyStrings(more[i].interfaces.reply());
-      s.attributes = replyStringMap(more[i].attributes.reply());
-    }
+    if (s.role && isTextBoxRole(*s.role) && !s.interfaces) s.interfaces = replyStrings(more[i].interfaces.reply());
+    s.attributes = replyStringMap(more[i].attributes.reply());
+    if (s.properties) replyPropertyInto(more[i].identifier.reply(), "AccessibleId", *s.properties);
   }
   return cache;
 }

@@ -122,7 +122,7 @@ PendingCall& PendingCall::operator=(PendingCall&& other) noexcept {
 }
 
 DBusMessage* PendingCall::reply() {
-  if (done_) return reply_;
+  if (done_ || !pending_) return reply_;  // a call never sent has no reply
   done_ = true;
   // Wait against the deadline set when the call was sent rather than a fresh time-out per call,
   // so that a batch sent to an application that stopped answering costs one time-out in all.
