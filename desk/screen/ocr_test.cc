@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-include "desk/base/target_error.h"
+#include "desk/base/target_error.h"
 #include "desk/screen/screen_tools.h"
 #include "platform/sim/sim_desktop.h"
 
