@@ -108,9 +108,8 @@ Json readText(const Recognition& picture, double scale) {
 
 }  // namespace
 
-Json ocr(DeskState&, Platform& platform, const Json& args) {
-  std::string file = str(args, "file");
-  double scale = num(args, "scale", 1.0);
+Json ocr(DeskState&, Platform& platform, const OcrRequest& request) {
+  const std::string& file = request.file;
 
   std::optional<std::string> capture = captureFile(platform.files, file);
   DeleteWhenDone deleteCapture(platform.files, capture);
@@ -124,7 +123,7 @@ Json ocr(DeskState&, Platform& platform, const Json& args) {
                       ". Zoom into a smaller area and read that capture instead.");
   }
   if (!picture) throw TargetError("OCR failed: could not read the capture");
-  return readText(*picture, scale);
+  return readText(*picture, request.scale);
 }
 
 }  // namespace zandrel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/base/target_error.h"
+#include "desk/screen/screen_tools.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
@@ -45,11 +46,11 @@ struct OcrTest : testing::Test {
   Json read(const std::string& file, std::optional<double> scale = std::nullopt) {
     Json args = {{"file", file}};
     if (scale) args["scale"] = *scale;
-    return ocr(state, desktop.platform(), args);
+    return ocrTool(state, desktop.platform(), args);
   }
   std::string failure(const Json& args) {
     try {
-      ocr(state, desktop.platform(), args);
+      ocrTool(state, desktop.platform(), args);
     } catch (const TargetError& error) {
       return error.message();
     }
@@ -120,7 +121,7 @@ TEST_F(OcrTest, AScaleThatPutsTextOutOfRangeFailsAndStillDeletesTheCapture) {
 
 TEST_F(OcrTest, AMissingOrNonNumericScaleIsOne) {
   std::string file = capture({100, 100, {line("one", at(0.5, 0.5))}});
-  EXPECT_EQ(ocr(state, desktop.platform(), {{"file", file}, {"scale", "half"}})["lines"][0]["x"], 50);
+  EXPECT_EQ(ocrTool(state, desktop.platform(), {{"file", file}, {"scale", "half"}})["lines"][0]["x"], 50);
 }
 
 TEST_F(OcrTest, WithoutAFileNothingIsReadOrDeleted) {

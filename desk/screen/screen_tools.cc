@@ -51,6 +51,11 @@ Json zoomTool(DeskState& state, Platform& platform, const Json& args) {
   return zoom(state, platform, area);
 }
 
-Json ocrTool(DeskState& state, Platform& platform, const Json& args) { return ocr(state, platform, args); }
+Json ocrTool(DeskState& state, Platform& platform, const Json& args) {
+  OcrRequest request;
+  request.file = str(args, "file");
+  request.scale = num(args, "scale", 1.0);
+  return ocr(state, platform, request);
+}
 
 }  // namespace zandrel
