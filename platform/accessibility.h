@@ -57,9 +57,6 @@ public:
   virtual void setRequestTimeout(double seconds) = 0;
   // Whether this process may use the interface; with prompt, also asks the user to allow it.
   virtual bool trusted(bool prompt) = 0;
-  // One or two sentences for when an application's controls cannot be read at all: what this
-  // platform needs for it and where the user turns that on.
-  virtual std::string accessAdvice() = 0;
 };
 
 }  // namespace zandrel

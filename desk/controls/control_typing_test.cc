@@ -51,16 +51,16 @@ TEST_F(ControlTypingTest, FocusesClicksClearsTypesAndReadsBack) {
   // 60 ms front-wait, 80 ms for the focus, the click 60 points in, 80 ms, 40 ms after clearing, the
   // characters, then 150 ms before the read-back.
   EXPECT_EQ(desktop.events.transcript(),
-            (Lines{"140 move b0 360,120", "170 left-down b0 360,120", "190 left-up b0 360,120", "310 text-down \"h\"",
+            (Lines{"140 move 360,120", "170 left-down 360,120", "190 left-up 360,120", "310 text-down \"h\"",
                    "314 text-up \"h\"", "318 text-down \"i\"", "322 text-up \"i\""}));
   EXPECT_EQ(desktop.clock.nowMs(), 476);
 }
 
 TEST_F(ControlTypingTest, NarrowBoxesAreClickedAtTheirCentre) {
   const std::pair<Rect, std::string> cases[] = {
-      {{120, 140, 100, 20}, "move b0 170,150"},
-      {{120, 140, 120, 20}, "move b0 180,150"},
-      {{120, 140, 121, 21}, "move b0 180,150.5"},
+      {{120, 140, 100, 20}, "move 170,150"},
+      {{120, 140, 120, 20}, "move 180,150"},
+      {{120, 140, 121, 21}, "move 180,150.5"},
   };
   for (const auto& [frame, move] : cases) {
     to->frame(frame);
@@ -106,13 +106,13 @@ TEST_F(ControlTypingTest, BoxesThatRefuseAValueAreClearedWithKeys) {
   to->lockValue();
   typeInto(to, {{"text", "new"}});
   EXPECT_EQ(valueOf(to), "new");
-  EXPECT_EQ(keys(), (Lines{"key-down 55 flags 0", "key-down 0 flags 0x100000", "key-up 0 flags 0x100000",
-                           "key-up 55 flags 0", "key-down 117 flags 0", "key-up 117 flags 0"}));
+  EXPECT_EQ(keys(), (Lines{"key-down cmd", "key-down a with cmd", "key-up a with cmd", "key-up cmd", "key-down delete",
+                           "key-up delete"}));
 
   to->set("AXValue", "abc");
   desktop.events.onPosted([this](const InputEvent& event) {
     auto* key = std::get_if<KeyEvent>(&event);
-    if (key && key->code == 0 && !key->down) desktop.apps.focus(search);
+    if (key && key->key == Key::A && !key->down) desktop.apps.focus(search);
   });
   EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
             "Not typing: the keyboard focus is on Edit \"Search\" at (400,120), not the target box. Click the box "
@@ -136,7 +136,7 @@ TEST_F(ControlTypingTest, SubmitPressesEnterOnlyWithTheFocusStillThere) {
   Json result = typeInto(search, {{"text", "cats"}, {"submit", true}});
   EXPECT_EQ(result["submitted"], true);
   EXPECT_EQ(result["verified"], true);
-  EXPECT_EQ(keys(), (Lines{"key-down 36 flags 0", "key-up 36 flags 0"}));
+  EXPECT_EQ(keys(), (Lines{"key-down enter", "key-up enter"}));
 
   desktop.events.clearLog();
   desktop.keyboard.stealFocusAfter(desktop.keyboard.characters() + 4, to);
@@ -151,7 +151,7 @@ TEST_F(ControlTypingTest, RefusesWhenTheFocusIsElsewhere) {
   // Notes comes forward as soon as the box is clicked.
   desktop.events.onPosted([this](const InputEvent& event) {
     auto* mouse = std::get_if<MouseEvent>(&event);
-    if (mouse && mouse->type == mouse_type::kLeftUp && mouse->at.y == 150) desktop.apps.setFront(kNotes);
+    if (mouse && mouse->action == MouseAction::Up && mouse->at.y == 150) desktop.apps.setFront(kNotes);
   });
   EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
             "Not typing: Notes: Todo is in front instead of the target app. Bring it forward (focus_window) and retry.");

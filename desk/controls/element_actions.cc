@@ -59,11 +59,11 @@ void clickElement(Platform& platform, const Element& element, bool useMouse) {
 }
 
 void clickAt(Platform& platform, Point at) {
-  mouse(platform, mouse_type::kMoved, at);
+  mouse(platform, MouseAction::Move, at);
   sleepMs(platform, kMoveToPressMs);
-  mouse(platform, mouse_type::kLeftDown, at);
+  mouse(platform, MouseAction::Down, at);
   sleepMs(platform, kPressToReleaseMs);
-  mouse(platform, mouse_type::kLeftUp, at);
+  mouse(platform, MouseAction::Up, at);
 }
 
 }  // namespace zandrel

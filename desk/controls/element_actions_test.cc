@@ -51,8 +51,8 @@ TEST_F(ElementActionsTest, MouseClicksAtTheCentreWhenAskedOrWhenThePressIsRefuse
     args["id"] = idOf(c.target);
     run("click_element", args);
     EXPECT_EQ(desktop.events.transcript(),
-              (Lines{std::to_string(start + 60) + " move b0 " + c.at, std::to_string(start + 90) + " left-down b0 " + c.at,
-                     std::to_string(start + 110) + " left-up b0 " + c.at}))
+              (Lines{std::to_string(start + 60) + " move " + c.at, std::to_string(start + 90) + " left-down " + c.at,
+                     std::to_string(start + 110) + " left-up " + c.at}))
         << args.dump();
   }
   EXPECT_EQ(send->presses, 0);

@@ -38,7 +38,7 @@ std::optional<std::string> treeLine(DeskState& state, Platform& platform, const 
 WindowRoot windowRoot(DeskState& state, Platform& platform, const WindowInfo& window) {
   Element root = axWindowFor(state, platform, window);
   if (!root) {
-    throw TargetError("Could not read " + window.owner + "'s controls. " + platform.accessibility.accessAdvice());
+    throw TargetError("Could not read " + window.owner + "'s controls. " + platform.words.controlsUnreadable);
   }
   return {window, root};
 }

@@ -64,10 +64,7 @@ TEST_F(DescribeTest, NamesAndTheirFallbacks) {
 
 // The centre follows the mapping of the latest image: here a capture of the whole display at half size.
 TEST_F(DescribeTest, CentreIsInTheLatestImage) {
-  state.haveShot = true;
-  state.lastOrigin = {0, 0};
-  state.lastRegion = {1366, 768};
-  state.lastImage = {683, 384};
+  state.mapping.record({0, 0, 1366, 768}, {683, 384});
   EXPECT_EQ(line(sim::button("OK")->frame({100, 200, 80, 30})), "Button \"OK\" at (70,107)");
 }
 

@@ -56,10 +56,6 @@ public:
   AxValue focusedElement() override;
   void setRequestTimeout(double seconds) override;
   bool trusted(bool prompt) override;
-  std::string accessAdvice() override {
-    return "Its accessibility is off or the accessibility bus is not running: turn on assistive technologies "
-           "(request_permissions does it), then restart the app.";
-  }
 
   // Benchmarks and tests compare the batched walk with a request-by-request one.
   void setBatchReads(bool on) { batchReads_ = on; }

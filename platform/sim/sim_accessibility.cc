@@ -306,11 +306,6 @@ NodePtr SimAccessibility::focusedEditable() {
   return focused;
 }
 
-std::string SimAccessibility::accessAdvice() {
-  return "macOS needs Accessibility permission for Zandrel Desktop: System Settings → Privacy & Security → "
-         "Accessibility.";
-}
-
 bool SimAccessibility::typeIntoFocused(const std::string& text) {
   NodePtr focused = focusedEditable();
   if (!focused) return false;

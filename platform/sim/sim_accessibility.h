@@ -102,7 +102,6 @@ public:
   AxValue focusedElement() override;
   void setRequestTimeout(double seconds) override { timeoutMs_ = static_cast<int64_t>(seconds * 1000); }
   bool trusted(bool prompt) override;
-  std::string accessAdvice() override;
 
   // Test controls.
   // Types text into the control with the keyboard focus when it takes text; false otherwise. A

@@ -157,8 +157,8 @@ TEST_F(SimDesktopTest, SelectAllThenDeleteOrTypeReplacesTheValue) {
   EXPECT_TRUE(desktop.accessibility.selectAllInFocused());
   EXPECT_TRUE(desktop.accessibility.typeIntoFocused("yo"));
   EXPECT_EQ(std::get<std::string>(ax.read(elementOf(box), "AXValue")), "yo");
-  desktop.events.post(KeyEvent{0, true, 0x100000, ""});
-  desktop.events.post(KeyEvent{117, true, 0, ""});
+  desktop.events.post(KeyEvent{Key::A, true, Modifiers{Modifier::Command}});
+  desktop.events.post(KeyEvent{Key::ForwardDelete, true, {}});
   EXPECT_EQ(std::get<std::string>(ax.read(elementOf(box), "AXValue")), "");
 }
 
