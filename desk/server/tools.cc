@@ -3,6 +3,7 @@
 #include "desk/base/target_error.h"
 #include "desk/input/input_tools.h"
 #include "desk/permissions/permissions_tools.h"
+#include "desk/processes/app_tools.h"
 #include "desk/screen/screen_tools.h"
 #include "desk/windows/window_tools.h"
 
@@ -32,6 +33,8 @@ constexpr Tool kTools[] = {
     {"list_windows", listWindowsTool},
     {"front_window", frontWindowTool},
     {"focus_window", focusWindowTool},
+    {"launch_app", launchAppTool},
+    {"list_apps", listAppsTool},
     {"ocr", ocrTool},
     {"check_permissions", checkPermissionsTool},
     {"request_permissions", requestPermissionsTool},
