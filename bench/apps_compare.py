@@ -12,6 +12,7 @@ Prints, with the machine's load beside them:
 
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -74,9 +75,10 @@ def launch(env):
     with Desk(env=env) as desk:
         samples, floors = [], []
         for _ in range(max(3, ROUNDS // 10)):
-            seconds = timed(lambda: desk.result("launch_app", 60, name="Bench Window"))
-            samples.append(seconds)
-            subprocess.run(["pkill", "-f", "title=Bench Window"], check=False)
+            start = time.perf_counter()
+            reply = desk.result("launch_app", 60, name="Bench Window")
+            samples.append(time.perf_counter() - start)
+            os.kill(reply["window"]["pid"], signal.SIGTERM)
             time.sleep(0.5)
         # The window shows up between two 150 ms polls and holds still at the first 250 ms settle
         # poll; the opener's run adds its 50 ms polls. What is above the polls is ours and the app's.

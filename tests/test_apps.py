@@ -9,7 +9,6 @@ import json
 import os
 import shutil
 import signal
-import subprocess
 import tempfile
 import time
 import unittest
@@ -45,6 +44,9 @@ class Apps(unittest.TestCase):
             "gtk3-widget-factory.desktop": entry("Widget Factory", "gtk3-widget-factory"),
             "zandrel-zen.desktop": entry("Zen Dialog", "zenity --info --title=Zen --text=hello"),
             "zandrel-silent.desktop": entry("Silent Helper", "sleep 30"),
+            # Opens nothing itself, but names the zenity windows (their window class), so launching
+            # it while one is open finds that one.
+            "zandrel-quiet.desktop": entry("Quiet Zenity", "true", StartupWMClass="Zenity"),
             "zandrel-slow.desktop": entry("Slow Starter", 'sh -c "sleep 2; exec zenity --info --title=Slow --text=late"'),
             "zandrel-record.desktop": entry("Echo Recorder", f"/usr/bin/python3 {recorder} %u"),
             "tools/zandrel-nested.desktop": entry("Nested Tool", "true"),
@@ -71,8 +73,8 @@ class Apps(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # What the launches left running ends with the test desktop.
         cls.desk.close()
-        subprocess.run(["pkill", "-f", "title=Zen|title=Slow|title=Recorded"], check=False)
         shutil.rmtree(cls.home, ignore_errors=True)
 
     def setUp(self):
@@ -94,7 +96,7 @@ class Apps(unittest.TestCase):
         with open(self.record) as f:
             return json.load(f)
 
-    def test_launch_by_exact_name_then_already_open(self):
+    def test_launch_by_exact_name(self):
         reply, _ = self.launch(name="Widget Factory")
         self.assertTrue(reply["ok"], reply)
         result = reply["result"]
@@ -104,13 +106,20 @@ class Apps(unittest.TestCase):
         self.assertIn(window["handle"], [w["handle"] for w in self.desk.result("list_windows")["windows"]])
         running = self.desk.result("list_apps")["apps"]
         self.assertIn(window["pid"], [app["pid"] for app in running])
-        # The widget factory is a single-instance application: launched again, the running one
-        # keeps its window and opens none.
-        again, seconds = self.launch(app="Widget Factory")
+        self.close_window(window)
+
+    def test_an_app_already_open_has_its_window_brought_forward(self):
+        first, _ = self.launch(name="Zen Dialog")
+        window = first["result"]["window"]
+        self.assertEqual(window["process"], "Quiet Zenity")
+        factory, _ = self.launch(name="Widget Factory")
+        again, seconds = self.launch(app="Quiet Zenity")
         self.assertEqual(again["result"]["note"], "It was already open; brought its window to the front.")
         self.assertEqual(again["result"]["window"]["handle"], window["handle"])
+        self.assertTrue(again["result"]["window"]["focused"])
         self.assertGreater(seconds, 5.5)
         self.close_window(window)
+        self.close_window(factory["result"]["window"])
 
     def test_a_system_entry_by_name_with_a_file(self):
         reply, _ = self.launch(name="Print Editor", args=self.text_file)
@@ -157,7 +166,6 @@ class Apps(unittest.TestCase):
         self.assertIsNone(reply["result"]["window"])
         self.assertTrue(reply["result"]["note"].startswith("Started; no window after 10 s"))
         self.assertGreater(seconds, 9.5)
-        subprocess.run(["pkill", "-x", "-f", "sleep 30"], check=False)
 
     def test_an_unknown_name_quotes_the_launchers_reason(self):
         reply, _ = self.launch(name="Zqxj")

@@ -74,7 +74,7 @@ TEST_F(AppLaunchTest, AWindowThatMovesWhileSettlingIsReportedWhereItEndedUp) {
 TEST_F(AppLaunchTest, AWindowThatNeverHoldsStillIsReturnedAfterTwelveSettlePolls) {
   launches = {opensWindowAfter(0)};
   for (int64_t at = 200; at < 5000; at += 200) {
-    desktop.clock.after(at, [this, at] { desktop.windows.entries.front().bounds.x = static_cast<double>(at); });
+    desktop.clock.after(at, [this, at] { desktop.windows.entries.front().bounds->x = static_cast<double>(at); });
   }
   ASSERT_TRUE(launch({{"name", "Calculator"}})["window"].is_object());
   EXPECT_EQ(std::count(desktop.clock.sleeps().begin(), desktop.clock.sleeps().end(), 250), 12);
