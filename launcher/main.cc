@@ -25,7 +25,7 @@ using linux_x11::DesktopEntry;
 
 // The default handler usually hands the target over and ends at once; a handler that stays in the
 // foreground is taken to have accepted it.
-constexpr int kHandlerWaitMs = 3000;
+constexpr int kHandlerWaitMs = 1000;
 
 struct Request {
   std::optional<std::string> name;    // -a NAME

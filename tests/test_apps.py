@@ -87,7 +87,13 @@ class Apps(unittest.TestCase):
         return reply, time.monotonic() - started
 
     def close_window(self, window):
+        """Ends the window's app and waits until the window is gone: X hands a closed window's
+        number to the next client, and a launch counts only numbers it has not seen as new."""
         os.kill(window["pid"], signal.SIGTERM)
+        deadline = time.monotonic() + 10
+        while any(w["handle"] == window["handle"] for w in self.desk.result("list_windows")["windows"]):
+            self.assertLess(time.monotonic(), deadline, "the window did not close")
+            time.sleep(0.05)
 
     def recorded(self):
         deadline = time.monotonic() + 5
