@@ -4,6 +4,7 @@
 #include "desk/controls/control_tools.h"
 #include "desk/input/input_tools.h"
 #include "desk/permissions/permissions_tools.h"
+#include "desk/processes/app_tools.h"
 #include "desk/screen/screen_tools.h"
 #include "desk/windows/window_tools.h"
 
@@ -35,6 +36,8 @@ constexpr Tool kTools[] = {
     {"list_windows", listWindowsTool},
     {"front_window", frontWindowTool},
     {"focus_window", focusWindowTool},
+    {"launch_app", launchAppTool},
+    {"list_apps", listAppsTool},
     {"get_accessibility_tree", getAccessibilityTreeTool},
     {"click_element", clickElementTool},
     {"set_value", setValueTool},

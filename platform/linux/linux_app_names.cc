@@ -1,17 +1,11 @@
 #include "platform/linux/linux_app_names.h"
 
-#include <strings.h>
-
 #include <filesystem>
 #include <fstream>
 
 namespace zandrel::linux_x11 {
 
 namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return !a.empty() && a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -40,25 +34,15 @@ std::string executableName(int32_t pid) {
 }
 
 const DesktopEntry* AppNames::entryFor(const AppHints& hints) {
+  entries_.refresh();
   if (!hints.gtkApplicationId.empty()) {
     if (const DesktopEntry* entry = entries_.byId(hints.gtkApplicationId + ".desktop")) return entry;
   }
-  for (const DesktopEntry& entry : entries_.all()) {
-    if (sameIgnoringCase(entry.startupWmClass, hints.wmClass) ||
-        sameIgnoringCase(entry.startupWmClass, hints.wmInstance)) {
-      return &entry;
-    }
-  }
+  if (const DesktopEntry* entry = entries_.byWindowClass(hints.wmClass, hints.wmInstance)) return entry;
   if (!hints.wmInstance.empty()) {
     if (const DesktopEntry* entry = entries_.byId(lowerAscii(hints.wmInstance) + ".desktop")) return entry;
   }
-  std::string program = executableName(hints.pid);
-  if (!program.empty()) {
-    for (const DesktopEntry& entry : entries_.all()) {
-      if (entry.program == program) return &entry;
-    }
-  }
-  return nullptr;
+  return entries_.byProgram(executableName(hints.pid));
 }
 
 std::string AppNames::nameFor(const AppHints& hints) {

@@ -1,5 +1,6 @@
 #include "platform/linux/x11_workspace.h"
 
+#include <filesystem>
 #include <map>
 
 #include "platform/linux/x11_clients.h"
@@ -43,6 +44,23 @@ void X11Workspace::activate(int32_t pid) {
       return;
     }
   }
+}
+
+std::vector<InstalledApp> X11Workspace::installedApplications() {
+  DesktopEntries& entries = names_.entries();
+  entries.refresh();
+  std::vector<InstalledApp> apps;
+  for (const DesktopEntry& entry : entries.all()) {
+    if (entry.shown) apps.push_back({entry.name, entry.path});
+  }
+  return apps;
+}
+
+std::string X11Workspace::openCommand() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (self.parent_path() / "zandrel-open").string();
 }
 
 }  // namespace zandrel::linux_x11

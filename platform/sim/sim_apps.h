@@ -43,6 +43,8 @@ public:
   std::optional<RunningApp> application(int32_t pid) override;
   int32_t frontmostPid() override;
   void activate(int32_t pid) override;
+  std::vector<InstalledApp> installedApplications() override { return installed; }
+  std::string openCommand() override { return openProgram; }
 
   // Test controls.
   SimApp& add(int32_t pid, const std::string& name);
@@ -59,6 +61,10 @@ public:
   // Moves the keyboard focus inside the node's app (which need not be in front).
   void focus(const NodePtr& node);
   SimApp* frontApp();
+  // What the application folders hold, in their order.
+  std::vector<InstalledApp> installed;
+  // The opener's path; tests install a program there in SimProcesses to script launches.
+  std::string openProgram = "/usr/bin/open";
 
 private:
   void settle();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "desk/base/json.h"
+#include "desk/base/state.h"
+#include "platform/platform.h"
+
+namespace zandrel {
+
+Json launchAppTool(DeskState& state, Platform& platform, const Json& args);
+Json listAppsTool(DeskState& state, Platform& platform, const Json& args);
+
+}  // namespace zandrel
