@@ -38,6 +38,8 @@ export declare class Desk {
   readonly program: string;
   readonly pid: number | undefined;
   readonly exited: boolean;
+  /** Why the program ended, or null while it runs. */
+  readonly exitError: DeskExitError | null;
   ready(): Promise<Desk>;
   /** Runs one tool by its protocol name. */
   call(op: string, args?: Record<string, unknown>): Promise<unknown>;

@@ -78,6 +78,11 @@ export class Desk {
     return this.#exit !== null;
   }
 
+  // Why the program ended (a DeskExitError), or null while it runs.
+  get exitError() {
+    return this.#exit;
+  }
+
   // Runs one tool; resolves with its result, rejects with DeskError (the tool's sentence) or
   // DeskExitError (the program died first).
   call(op, args = {}) {

@@ -21,7 +21,7 @@ class DeskKeeper {
 
   async get() {
     if (this.#desk && !this.#desk.exited) return this.#desk;
-    if (this.#desk) this.#lost = this.#lost ?? 'it ended';
+    if (this.#desk) this.#lost = this.#lost ?? this.#desk.exitError.message;
     this.#desk = null;
     const desk = new Desk(this.#options);
     this.#desk = desk;
