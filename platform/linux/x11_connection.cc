@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/linux/wayland_session.h"
+
 namespace zandrel::linux_x11 {
 
 namespace {
@@ -30,7 +32,10 @@ xcb_connection_t* X11Connection::get() {
     connection_ = nullptr;
   }
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return nullptr;
+  if (!display || !*display) {
+    if (waylandSession()) throw WaylandSession();
+    return nullptr;
+  }
   int screenNumber = 0;
   xcb_connection_t* fresh = xcb_connect(display, &screenNumber);
   if (xcb_connection_has_error(fresh)) {

@@ -29,7 +29,8 @@ public:
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
 
-  // nullptr when no X server can be reached.
+  // nullptr when no X server can be reached; throws WaylandSession when none is named because the
+  // session runs Wayland, so that callers report that instead of an empty desktop.
   xcb_connection_t* get();
   xcb_window_t root() const { return root_; }
   xcb_screen_t* screen() const { return screen_; }
