@@ -96,6 +96,7 @@ export interface ToolDescription {
 export declare function loadDescription(path?: string): {
   program: string;
   conventions: string[];
+  agentNotes: string[];
   errors: string[];
   tools: ToolDescription[];
 };

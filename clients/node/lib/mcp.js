@@ -64,7 +64,7 @@ export function createMcpServer(deskOptions = {}) {
   const keeper = new DeskKeeper(deskOptions);
   const server = new Server({ name: 'zandrel-desk', version }, {
     capabilities: { tools: {} },
-    instructions: description.conventions.join('\n'),
+    instructions: description.agentNotes.join('\n'),
   });
 
   server.setRequestHandler(ListToolsRequestSchema, async () => ({
@@ -97,7 +97,7 @@ export function createMcpServer(deskOptions = {}) {
     }
   });
 
-  server.onclose = () => { keeper.close(); };
+  server.onclose = () => keeper.close();
   return server;
 }
 

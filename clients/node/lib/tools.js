@@ -62,7 +62,13 @@ function resolve(description) {
     resolved.required ??= [];
     return resolved;
   });
-  return { program: description.program, conventions: description.conventions, errors: description.errors, tools };
+  return {
+    program: description.program,
+    conventions: description.conventions,
+    agentNotes: description.agentNotes ?? [],
+    errors: description.errors,
+    tools,
+  };
 }
 
 // The JSON Schema of a tool's arguments. Arguments only the host can know (its own pid) are left

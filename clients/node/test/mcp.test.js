@@ -91,3 +91,13 @@ test('a zandrel-desk that died is started again, and the first answer after says
   assert.equal(text(second), 'pong');
   assert.notEqual(children(transport.pid)[0], desk);
 });
+
+test('zandrel-mcp ends, with its zandrel-desk, when the client closes its input', async () => {
+  const { spawn } = await import('node:child_process');
+  const child = spawn(process.execPath, [server, '--desk', deskPath()], { stdio: ['pipe', 'ignore', 'inherit'] });
+  child.stdin.write('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",' +
+    '"capabilities":{},"clientInfo":{"name":"t","version":"1"}}}\n');
+  child.stdin.end();
+  const status = await new Promise((resolve) => child.once('exit', resolve));
+  assert.equal(status, 0);
+});
