@@ -287,7 +287,7 @@ export interface DeskTools {
   typeText(args: TypeTextArgs): Promise<TypeTextResult>;
   /** Press one named key: a letter or digit, enter, tab, space, backspace, delete, escape, home, end, pageup, pagedown, the arrows (left, right, up, down), f1 to f12, or a modifier. For combinations use hotkey. */
   pressKey(args: PressKeyArgs): Promise<PressKeyResult>;
-  /** Press a key combination, such as "ctrl+c" or ["ctrl", "shift", "t"]: modifiers go down in order, the last key is pressed, all are released. cmd means the command key on macOS and Control on Linux. */
+  /** Press a key combination, such as "ctrl+c" or ["ctrl", "shift", "t"]: the modifiers go down (wherever they stand in the list), the other keys are pressed and released in order, then the modifiers come up. cmd means the command key on macOS and Control on Linux. */
   hotkey(args: HotkeyArgs): Promise<HotkeyResult>;
   /** Search a window's controls (default: the front window) for a query matched against name, identifier, value and role. Each match gets an id for click_element, type_into and set_value, without forgetting earlier ids. */
   findElement(args?: FindElementArgs): Promise<FindElementResult>;
