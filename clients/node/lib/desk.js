@@ -34,6 +34,8 @@ export class Desk {
   #stderr = '';
   #exit = null;     // the DeskExitError once the program is gone
   #ready;
+  #onReady;
+  #onReadyFailed;
 
   // options: path (the program), args, env, cwd, readyTimeoutMs (default 30000).
   constructor(options = {}) {
@@ -51,7 +53,11 @@ export class Desk {
     });
     this.#ready = new Promise((resolve, reject) => {
       const timeoutMs = options.readyTimeoutMs ?? 30000;
-      const timer = setTimeout(() => reject(new DeskExitError(`${program} did not say it was ready within ${timeoutMs} ms`)), timeoutMs);
+      // A program that never says it is ready is ended, so that nothing waits on it for ever.
+      const timer = setTimeout(() => {
+        reject(new DeskExitError(`${program} did not say it was ready within ${timeoutMs} ms`));
+        this.#child.kill('SIGKILL');
+      }, timeoutMs);
       timer.unref();
       this.#onReady = () => { clearTimeout(timer); resolve(this); };
       this.#onReadyFailed = (error) => { clearTimeout(timer); reject(error); };
@@ -61,9 +67,6 @@ export class Desk {
     this.#child.on('error', (error) => this.#gone(new DeskExitError(`Could not start ${program}: ${error.message}`, { stderr: this.#stderr })));
     this.#child.on('close', (code, signal) => this.#gone(this.#exitError(code, signal)));
   }
-
-  #onReady;
-  #onReadyFailed;
 
   // Starts the program and waits for its ready line.
   static start(options) {

@@ -70,3 +70,11 @@ test('a program that cannot be started rejects ready() and every call', async ()
   await assert.rejects(desk.ready(), /Could not start \/nonexistent\/zandrel-desk: .*ENOENT/);
   await assert.rejects(desk.ping(), DeskExitError);
 });
+
+test('a program that never says it is ready is ended, and its calls reject', async () => {
+  // sleep reads no requests and writes nothing: it stands for a program hung at start-up.
+  const desk = new Desk({ path: 'sleep', args: ['30'], readyTimeoutMs: 300 });
+  const call = desk.ping();
+  await assert.rejects(desk.ready(), /did not say it was ready within 300 ms/);
+  await assert.rejects(call, (error) => error instanceof DeskExitError && error.signal === 'SIGKILL');
+});
