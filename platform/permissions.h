@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace zandrel {
 
 // What the desktop lets this process do. Abstract so that tests can grant and withhold.
@@ -14,6 +16,9 @@ public:
   // Ask the system for the permission (it may prompt the user); returns whether it is granted now.
   virtual bool requestScreenRecording() = 0;
   virtual bool requestAccessibility() = 0;
+  // A sentence about the session that limits what works whatever is granted (empty when none),
+  // said first in the permission note.
+  virtual std::string sessionNote() { return {}; }
 };
 
 }  // namespace zandrel

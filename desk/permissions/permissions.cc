@@ -79,10 +79,9 @@ Json permissions(DeskState& state, Platform& platform, bool request) {
   if (request && !accessibility) accessibility = granted([&] { return system.requestAccessibility(); });
   bool restarting = (screen && !screenNow) || (accessibility && !accessibilityNow);
   if (restarting) state.exitAfterReply = true;
-  return {{"screenRecording", screen},
-          {"accessibility", accessibility},
-          {"restarting", restarting},
-          {"note", screen && accessibility ? std::string(kAllGranted) : platform.words.grantMissing}};
+  std::string note = screen && accessibility ? std::string(kAllGranted) : platform.words.grantMissing;
+  if (std::string session = system.sessionNote(); !session.empty()) note = session + " " + note;
+  return {{"screenRecording", screen}, {"accessibility", accessibility}, {"restarting", restarting}, {"note", note}};
 }
 
 

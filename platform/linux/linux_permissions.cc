@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/wayland_session.h"
+
 namespace zandrel::linux_x11 {
 
 namespace {
@@ -140,6 +142,12 @@ bool LinuxPermissions::requestAccessibility() {
                  g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr);
   }
   return accessibility();
+}
+
+std::string LinuxPermissions::sessionNote() {
+  if (!waylandSession()) return {};
+  const char* display = std::getenv("DISPLAY");
+  return waylandSessionNote(display && *display);
 }
 
 }  // namespace zandrel::linux_x11

@@ -3,6 +3,8 @@
 #include "platform/linux/x11_connection.h"
 #include "platform/permissions.h"
 
+#include <string>
+
 namespace zandrel::linux_x11 {
 
 // X11 has no per-process permissions, so each permission is what it takes to work:
@@ -18,6 +20,7 @@ public:
   bool accessibility() override;
   bool requestScreenRecording() override { return screenRecording(); }
   bool requestAccessibility() override;
+  std::string sessionNote() override;
 
 private:
   bool haveXTest();

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/wayland_session.h"
+
 namespace zandrel::linux_x11 {
 
 namespace {
@@ -103,7 +105,10 @@ xcb_connection_t* X11Connection::get() {
     connection_ = nullptr;
   }
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return nullptr;
+  if (!display || !*display) {
+    if (waylandSession()) throw WaylandSession();
+    return nullptr;
+  }
   int screenNumber = 0;
   xcb_connection_t* fresh = connect(display, screenNumber);
   if (!fresh) return nullptr;

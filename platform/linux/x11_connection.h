@@ -52,7 +52,9 @@ public:
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
 
-  // nullptr when no X server can be reached, or none answered within the round-trip limit.
+  // nullptr when no X server can be reached, or none answered within the round-trip limit; throws
+  // WaylandSession when none is named because the session runs Wayland, so that callers report that
+  // instead of an empty desktop.
   xcb_connection_t* get();
   // Counts the connections made, starting at 1; 0 before the first. Whatever is cached per
   // connection is keyed on this: a new connection may well be allocated where the old one was.

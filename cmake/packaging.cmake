@@ -1,0 +1,45 @@
+# Installing and packaging: `cmake --install` puts the programs in bin/; `cpack -G DEB` makes one
+# Debian package per program. Library dependencies come from dpkg-shlibdeps; the packages listed
+# here are what the programs load or talk to at run time without linking to it.
+
+include(GNUInstallDirs)
+
+# zandrel-desk looks for its launcher beside its own executable, so both go to the same folder.
+install(TARGETS zandrel-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
+if(TARGET zandrel-open)
+  install(TARGETS zandrel-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
+endif()
+if(TARGET zandrel-speech)
+  install(TARGETS zandrel-speech RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT speech)
+endif()
+
+set(CPACK_PACKAGE_NAME zandrel)
+set(CPACK_PACKAGE_VENDOR "zandrel")
+set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_CONTACT "zandrel maintainers <maintainers@zandrel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop control and dictation for chat bots")
+set(CPACK_GENERATOR DEB)
+set(CPACK_COMPONENTS_ALL desk speech)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The build keeps debugging information for its own tests; the packages ship without it.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_DESK_PACKAGE_NAME zandrel-desk)
+set(CPACK_COMPONENT_DESK_DESCRIPTION
+    "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps, mouse, keyboard and\n accessibility controls, over JSON lines on standard input and output.")
+# OCR reads Tesseract's English model; controls are read over the accessibility bus.
+set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
+
+set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
+set(CPACK_COMPONENT_SPEECH_DESCRIPTION
+    "On-device dictation for chat bots\n Listens to the microphone and streams partial and final text as JSON lines.")
+# The recognizer loads the US English acoustic model; the microphone is reached through a
+# PulseAudio-compatible sound server, which the desktop normally runs already.
+set(CPACK_DEBIAN_SPEECH_PACKAGE_DEPENDS "pocketsphinx-en-us")
+set(CPACK_DEBIAN_SPEECH_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+
+include(CPack)

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Builds the Debian packages with CPack, checks their dependencies and contents, and runs the
+programs extracted from them.
+
+usage: test_packages.py CPACK BUILD-DIR  (run inside tests/desktop, so the probe sees a display)"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CPACK, BUILD = sys.argv[1], sys.argv[2]
+
+
+def deb_field(deb, field):
+    return subprocess.run(["dpkg-deb", "-f", deb, field], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def depends(deb):
+    return [alternative.strip().split(" ")[0] for alternative in deb_field(deb, "Depends").split(",")]
+
+
+class Packages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory(prefix="zandrel-packages-")
+        out = os.path.join(cls.temp.name, "out")
+        subprocess.run([CPACK, "-G", "DEB", "-B", out, "--config", os.path.join(BUILD, "CPackConfig.cmake")],
+                       check=True, cwd=BUILD, stdout=subprocess.DEVNULL)
+        cls.debs = {deb_field(os.path.join(out, name), "Package"): os.path.join(out, name)
+                    for name in os.listdir(out) if name.endswith(".deb")}
+        cls.root = os.path.join(cls.temp.name, "root")
+        for deb in cls.debs.values():
+            subprocess.run(["dpkg-deb", "-x", deb, cls.root], check=True)
+            print(f"{os.path.basename(deb)}: {os.path.getsize(deb)} bytes", file=sys.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def test_one_package_per_program_with_its_runtime_packages(self):
+        self.assertEqual(sorted(self.debs), ["zandrel-desk", "zandrel-speech"])
+        cases = {
+            # computed from the linked libraries, and named for what is loaded or used at run time
+            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core"],
+            "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
+        }
+        for package, needed in cases.items():
+            have = depends(self.debs[package])
+            for name in needed:
+                self.assertIn(name, have, f"{package} Depends: {have}")
+            self.assertNotIn("libgtest", " ".join(have))
+
+    def test_contents_are_the_programs_in_usr_bin(self):
+        for package, deb in self.debs.items():
+            listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
+                                     text=True).stdout
+            files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
+            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk"], "zandrel-speech": ["./usr/bin/zandrel-speech"]}
+            if package == "zandrel-desk" and "./usr/bin/zandrel-open" in files:
+                expected[package].append("./usr/bin/zandrel-open")
+            self.assertEqual(files, sorted(expected[package]))
+            for line in listing.splitlines():
+                if line.startswith("-") and "/usr/bin/" in line:
+                    self.assertTrue(line.startswith("-rwxr-xr-x root/root"), line)
+
+    def test_extracted_desk_answers_ping_and_probe(self):
+        desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
+        run = subprocess.run([desk], input=b'{"id":1,"op":"ping"}\n', capture_output=True, timeout=60)
+        lines = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        self.assertEqual(lines, [{"ready": True}, {"id": 1, "ok": True, "result": "pong"}])
+        probe = subprocess.run([desk, "--probe-permissions"], capture_output=True, timeout=60)
+        self.assertEqual((probe.returncode, probe.stderr), (0, b""))
+        self.assertEqual(json.loads(probe.stdout), {"screenRecording": True, "accessibility": True})
+
+    def test_extracted_speech_starts_and_reports_a_missing_sound_server(self):
+        speech = os.path.join(self.root, "usr", "bin", "zandrel-speech")
+        env = dict(os.environ, PULSE_SERVER=f"unix:{self.temp.name}/no-server.sock")
+        # Standard input stays open: its end would stop the run before the microphone is tried.
+        with subprocess.Popen([speech, "1500"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as run:
+            line = run.stdout.readline()
+            status = run.wait(timeout=60)
+            run.stdin.close()
+            stderr = run.stderr.read()
+        self.assertEqual((status, stderr), (1, b""))
+        self.assertEqual(json.loads(line)["reason"], "mic-permission")
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
