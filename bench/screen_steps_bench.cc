@@ -193,7 +193,7 @@ void BM_CaptureWhole(benchmark::State& state) {
   DeskState deskState;
   Rect region = mainDisplay();
   for (auto _ : state) {
-    Json result = capture(deskState, desktop().platform(), region, std::nullopt, 1366, 768, "display", 0, 1);
+    Json result = capture(deskState, desktop().platform(), CaptureRequest{region, std::nullopt, 1366, 768, "display", 0, 1});
     state.PauseTiming();
     unlink(result["ocrFile"].get<std::string>().c_str());
     state.ResumeTiming();
