@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 
 # zandrel-desk looks for its launcher beside its own executable, so both go to the same folder.
 install(TARGETS zandrel-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
+# The OCR engine, loaded on the first "ocr" from beside the executable.
+install(TARGETS zandrel-desk-ocr LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 if(TARGET zandrel-open)
   install(TARGETS zandrel-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 endif()

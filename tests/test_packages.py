@@ -59,13 +59,17 @@ class Packages(unittest.TestCase):
             listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
                                      text=True).stdout
             files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
-            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk"], "zandrel-speech": ["./usr/bin/zandrel-speech"]}
+            # The OCR engine is a module that zandrel-desk loads from beside itself on the first "ocr".
+            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-desk-ocr.so"],
+                        "zandrel-speech": ["./usr/bin/zandrel-speech"]}
             if package == "zandrel-desk" and "./usr/bin/zandrel-open" in files:
                 expected[package].append("./usr/bin/zandrel-open")
             self.assertEqual(files, sorted(expected[package]))
             for line in listing.splitlines():
                 if line.startswith("-") and "/usr/bin/" in line:
-                    self.assertTrue(line.startswith("-rwxr-xr-x root/root"), line)
+                    # Programs run; the OCR module is a library that is only loaded.
+                    mode = "-rw-r--r--" if line.endswith(".so") else "-rwxr-xr-x"
+                    self.assertTrue(line.startswith(mode + " root/root"), line)
 
     def test_extracted_desk_answers_ping_and_probe(self):
         desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")

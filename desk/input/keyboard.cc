@@ -1,5 +1,7 @@
 #include "desk/input/keyboard.h"
 
+#include <exception>
+
 #include <ranges>
 
 #include "desk/base/sleep.h"
@@ -58,8 +60,13 @@ void release(DeskState& state, Platform& platform) {
 }
 
 void letGoOfEverything(DeskState& state, Platform& platform) {
-  release(state, platform);
-  platform.events.restoreKeyboard();
+  // On the way out a desktop that cannot be reached (gone, or never there, as in a Wayland session
+  // without X) holds nothing of ours: there is nothing to let go of, and the exit must go on.
+  try {
+    release(state, platform);
+    platform.events.restoreKeyboard();
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace zandrel

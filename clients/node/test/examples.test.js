@@ -45,14 +45,23 @@ for (const tool of tools) {
     const desk = await Desk.start({ path: deskPath() });
     try {
       await dialogInFront(desk);
-      let previous = null;
-      for (const step of tool.example.before ?? []) previous = await desk.call(step.op, step.args);
+      // A dialog that an earlier example closed can still be going away while the new one comes
+      // forward, and the typing tools then refuse on purpose; such an example is tried once more.
       let result;
-      try {
-        result = await desk.call(tool.name, fill(tool.example.args, previous));
-      } catch (error) {
-        if (error instanceof DeskError) assert.fail(`${tool.name} example failed: ${error.message}`);
-        throw error;
+      for (let attempt = 1; ; attempt++) {
+        let previous = null;
+        for (const step of tool.example.before ?? []) previous = await desk.call(step.op, step.args);
+        try {
+          result = await desk.call(tool.name, fill(tool.example.args, previous));
+          break;
+        } catch (error) {
+          if (!(error instanceof DeskError)) throw error;
+          if (attempt === 1 && error.message.startsWith('Not typing:')) {
+            await dialogInFront(desk);
+            continue;
+          }
+          assert.fail(`${tool.name} example failed: ${error.message}`);
+        }
       }
       assert.deepEqual(shapeProblems(result, tool.result), [], JSON.stringify(result).slice(0, 400));
     } finally {
