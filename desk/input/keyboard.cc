@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include <ranges>
 
 #include "desk/base/sleep.h"
 #include "desk/base/target_error.h"
@@ -45,7 +44,7 @@ void press(DeskState& state, Platform& platform, const std::vector<std::string>&
     sleepMs(platform, 8);
     key(state, platform, other, false, held);
   }
-  for (Key modifier : modifiers | std::views::reverse) key(state, platform, modifier, false, {});
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(state, platform, *it, false, {});
   sleepMs(platform, 40);
 }
 
