@@ -13,18 +13,11 @@
 #include <thread>
 
 #include "platform/linux/wayland_session.h"
+#include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw) {
-  return Reply<T>(raw, &std::free);
-}
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -117,7 +110,7 @@ xcb_connection_t* X11Connection::get() {
     return nullptr;
   }
   ++generation_;
-  auto version = reply(awaitReply<xcb_randr_query_version_reply_t>(
+  auto version = xreply(awaitReply<xcb_randr_query_version_reply_t>(
       connection_, xcb_randr_query_version(connection_, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
   haveRandr_ = version != nullptr;
   haveMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
@@ -178,7 +171,7 @@ std::vector<Monitor> X11Connection::monitors() {
   xcb_connection_t* c = get();
   if (!c) return out;
   if (haveMonitors_) {
-    auto got = reply(awaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
+    auto got = xreply(awaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
     if (got) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(got.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* m = it.data;
@@ -198,15 +191,15 @@ std::vector<Monitor> X11Connection::monitors() {
 std::vector<Monitor> X11Connection::monitorsFromCrtcs() {
   std::vector<Monitor> out;
   xcb_connection_t* c = connection_;
-  auto resources = reply(awaitReply<xcb_randr_get_screen_resources_current_reply_t>(
+  auto resources = xreply(awaitReply<xcb_randr_get_screen_resources_current_reply_t>(
       c, xcb_randr_get_screen_resources_current(c, root_), nullptr));
   if (!resources) return out;
-  auto primary = reply(awaitReply<xcb_randr_get_output_primary_reply_t>(c, xcb_randr_get_output_primary(c, root_), nullptr));
+  auto primary = xreply(awaitReply<xcb_randr_get_output_primary_reply_t>(c, xcb_randr_get_output_primary(c, root_), nullptr));
   xcb_randr_output_t primaryOutput = primary ? primary->output : 0;
   const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
   int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
   for (int i = 0; i < count; ++i) {
-    auto info = reply(awaitReply<xcb_randr_get_crtc_info_reply_t>(
+    auto info = xreply(awaitReply<xcb_randr_get_crtc_info_reply_t>(
         c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
     if (!info || info->mode == 0 || info->num_outputs == 0) continue;
     const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(info.get());

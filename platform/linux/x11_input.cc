@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/linux/x11_keys.h"
+#include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {
 
@@ -73,8 +74,7 @@ xcb_connection_t* X11Input::connection() {
 std::optional<Point> X11Input::pointer() {
   xcb_connection_t* c = x_.get();
   if (!c) return std::nullopt;
-  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-      awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+  auto reply = xreply(awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr));
   if (!reply) return std::nullopt;
   return x_.toPoints(reply->root_x, reply->root_y);
 }
@@ -192,8 +192,7 @@ void X11Input::releaseText(xcb_connection_t* c) {
 }
 
 std::optional<uint16_t> X11Input::keyboardState(xcb_connection_t* c) {
-  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-      awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr), &std::free);
+  auto reply = xreply(awaitReply<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x_.root()), nullptr));
   if (!reply) return std::nullopt;
   return reply->mask;
 }
@@ -213,8 +212,7 @@ void X11Input::forgetAskedState(xcb_connection_t* c) {
 // user pressed since then is seen one character late at most.
 std::optional<uint16_t> X11Input::stateForText(xcb_connection_t* c) {
   if (!askedState_ || clock_.nowMs() - askedAtMs_ > kAskedStateFreshMs) return keyboardState(c);
-  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-      awaitReply<xcb_query_pointer_reply_t>(c, *askedState_, nullptr), &std::free);
+  auto reply = xreply(awaitReply<xcb_query_pointer_reply_t>(c, *askedState_, nullptr));
   askedState_.reset();
   if (!reply) return keyboardState(c);
   return reply->mask;

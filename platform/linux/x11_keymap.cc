@@ -1,6 +1,7 @@
 #include "platform/linux/x11_keymap.h"
 
 #include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_reply.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,10 +20,8 @@ bool empty(const Keysym* syms, int count) {
 std::optional<KeyboardMapping> readMapping(xcb_connection_t* c) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   int count = setup->max_keycode - setup->min_keycode + 1;
-  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
-      awaitReply<xcb_get_keyboard_mapping_reply_t>(
-          c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
-      &std::free);
+  auto reply = xreply(awaitReply<xcb_get_keyboard_mapping_reply_t>(
+      c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
   if (!reply) return std::nullopt;
   KeyboardMapping mapping;
   mapping.firstKeycode = setup->min_keycode;
