@@ -1,7 +1,6 @@
 #include "desk/processes/app_launch.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -20,9 +19,8 @@ namespace {
 
 constexpr int64_t kOpenTimeoutMs = 15000;
 
-bool pathExists(Platform&, const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(path, error);
+bool pathExists(Platform& platform, const std::string& path) {
+  return !path.empty() && platform.files.kind(path) != FileKind::kMissing;
 }
 
 bool lowerAsciiLetter(char c) { return c >= 'a' && c <= 'z'; }

@@ -142,6 +142,14 @@ TEST_F(AppLaunchTest, ANameTheOpenerDoesNotKnowIsFoundLooselyAndOpenedByItsPath)
                                              {"/apps/code.desktop", "--args", "a b; $(rm x) \"q\""}}));
 }
 
+TEST_F(AppLaunchTest, AnExistingPathIsOpenedAsAPathAndAnExistingFileExtraIsPassedAlone) {
+  desktop.files.addFile("/home/me/notes.txt", "");
+  desktop.files.addFile("/home/me/data file.csv", "");
+  launches = {opensWindowAfter(0)};
+  launch({{"name", "/home/me/notes.txt"}, {"args", "/home/me/data file.csv"}});
+  EXPECT_EQ(commandLines, (std::vector<Args>{{"/home/me/notes.txt", "/home/me/data file.csv"}}));
+}
+
 TEST_F(AppLaunchTest, ErrorsCarryTheOpenersOwnExplanation) {
   desktop.apps.installed = {{"Visual Studio Code", "/apps/code.desktop"}};
   launches = {rejects("Unable to find application named 'spreadsheet'")};
