@@ -30,15 +30,15 @@ measure() {  # $1 = quiet or busy; leaves the figures in desk and py
   # Rows for bench/all.sh.
   awk -v a="$(rate "$desk")" -v b="$(rate "$py")" -v what="$1" 'BEGIN {
     printf "ROW ping round trips, %s|%d/s|%d/s (python echo)|%.2f|>= 20000/s and >= 1x|%s\n", what, a, b, a / b,
-           a >= 20000 && a >= b ? "yes" : "no" }'
+           (a >= 20000 && a >= b) ? "yes" : "no" }'
 }
 
 measure quiet
 awk -v a="$(figure "$desk" start_to_ready_median_ms)" -v b="$(figure "$py" start_to_ready_median_ms)" 'BEGIN {
-  printf "ROW exec to ready line|%.1f ms|%.1f ms (python echo)|%.2f|<= 10 ms|%s\n", a, b, a / b, a <= 10 ? "yes" : "no" }'
+  printf "ROW exec to ready line|%.1f ms|%.1f ms (python echo)|%.2f|<= 10 ms|%s\n", a, b, a / b, (a <= 10) ? "yes" : "no" }'
 awk -v a="$(figure "$desk" idle_rss_kb)" -v b="$(figure "$py" idle_rss_kb)" 'BEGIN {
   printf "ROW idle resident memory|%.1f MB|%.1f MB (python echo)|%.2f|<= 10 MB|%s\n", a / 1024, b / 1024, a / b,
-         a <= 10240 ? "yes" : "no" }'
+         (a <= 10240) ? "yes" : "no" }'
 for _ in 1 2; do
   /usr/bin/python3 -c 'while True: pass' &
   spinners+=($!)
