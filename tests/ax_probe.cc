@@ -46,6 +46,10 @@ Json node(Platform& platform, const Element& element, int depth, size_t& count) 
   ++count;
   Json out = {{"role", axString(platform, element, "AXRole").value_or("?")},
               {"title", axString(platform, element, "AXTitle").value_or("")},
+              {"description", axString(platform, element, "AXDescription").value_or("")},
+              {"placeholder", axString(platform, element, "AXPlaceholderValue").value_or("")},
+              {"identifier", axString(platform, element, "AXIdentifier").value_or("")},
+              {"text", axString(platform, element, "AXValue").value_or("")},
               {"enabled", axBool(platform, element, "AXEnabled").value_or(false)},
               {"focused", axBool(platform, element, "AXFocused").value_or(false)},
               {"frame", frameJson(platform, element)}};

@@ -36,12 +36,22 @@ Rect mainBounds(Platform& platform) {
 
 void ensureMapping(DeskState& state, Platform& platform) {
   ImageMapping& m = state.mapping;
-  if (m.haveShot) return;
+  if (m.haveShot || m.defaultHeld) return;
   Rect bounds = mainBounds(platform);
   double scale = std::min({1366.0 / bounds.width, 768.0 / bounds.height, 1.0});
   m.lastOrigin = bounds.origin();
   m.lastRegion = {bounds.width, bounds.height};
   m.lastImage = {roundHalfAway(bounds.width * scale), roundHalfAway(bounds.height * scale)};
+}
+
+MappingHold::MappingHold(DeskState& state, Platform& platform) : state_(state) {
+  ensureMapping(state, platform);
+  held_ = !state.mapping.haveShot && !state.mapping.defaultHeld;
+  if (held_) state.mapping.defaultHeld = true;
+}
+
+MappingHold::~MappingHold() {
+  if (held_) state_.mapping.defaultHeld = false;
 }
 
 Point toScreen(DeskState& state, Platform& platform, double x, double y) {

@@ -17,6 +17,7 @@ struct ImageMapping {
   Size lastRegion{1, 1};
   Size lastImage{1, 1};
   bool haveShot = false;
+  bool defaultHeld = false;  // a MappingHold keeps the default as it was read
 
   // A capture delivered an image of this size showing this region: it is the reference of every
   // later coordinate, for good.
@@ -50,6 +51,21 @@ Rect mainBounds(Platform& platform);
 
 // Before the first capture, fits the main display into 1366 × 768 without enlarging.
 void ensureMapping(DeskState& state, Platform& platform);
+
+// Keeps the default mapping as read once for the length of a tool call that converts many positions
+// (a list of controls): the displays do not change between its lines, and reading them asks the
+// window system each time. Nothing changes once a capture has set the mapping.
+class MappingHold {
+public:
+  MappingHold(DeskState& state, Platform& platform);
+  ~MappingHold();
+  MappingHold(const MappingHold&) = delete;
+  MappingHold& operator=(const MappingHold&) = delete;
+
+private:
+  DeskState& state_;
+  bool held_ = false;
+};
 
 // Image coordinates to screen points, unrounded and unclamped. Throws TargetError when the mapping
 // has no area (no display), rather than producing numbers that are not finite.

@@ -56,6 +56,7 @@ std::vector<Element> search(DeskState& state, Platform& platform, const Element&
 std::vector<std::string> findElement(DeskState& state, Platform& platform, const Element& root,
                                      const std::string& query, bool typeableOnly) {
   std::vector<std::string> lines;
+  MappingHold mapping(state, platform);
   for (const Element& match : search(state, platform, root, query, typeableOnly)) {
     int64_t id = registerElement(state, match);
     lines.push_back("[" + std::to_string(id) + "] " + describe(state, platform, match));

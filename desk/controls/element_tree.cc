@@ -46,6 +46,7 @@ WindowRoot windowRoot(DeskState& state, Platform& platform, const WindowInfo& wi
 std::vector<std::string> accessibilityTree(DeskState& state, Platform& platform, const Element& root, int64_t limit) {
   state.elements.clear();
   state.nextElementId = 1;
+  MappingHold mapping(state, platform);
   std::vector<std::string> lines;
   std::deque<std::pair<Element, int>> queue{{root, 0}};
   int visited = 0;

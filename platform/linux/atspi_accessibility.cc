@@ -26,6 +26,14 @@ bool AtspiAccessibility::fresh(const Snapshot& snapshot) const {
   return batchReads_ && snapshot.generation == generation_ && clock_.nowMs() - snapshot.takenMs <= kSnapshotMs;
 }
 
+Point AtspiAccessibility::toPoints(int32_t rootX, int32_t rootY) {
+  if (originGeneration_ != generation_ || !batchReads_) {
+    origin_ = ewmh_.x().mainOrigin();
+    originGeneration_ = generation_;
+  }
+  return {rootX - origin_.x, rootY - origin_.y};
+}
+
 std::optional<AtspiRole> AtspiAccessibility::role(const AtspiElement& element) {
   return known(element, element.snapshot.role, requests::role(), replyRole);
 }
@@ -89,7 +97,7 @@ std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
   // yet" and a second request gets the real ones.
   if (got && notYetKnown(*got)) got = ask(element, requests::extents(), replyExtents);
   if (!got || notYetKnown(*got) || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
-  Point origin = ewmh_.x().toPoints(got->x, got->y);
+  Point origin = toPoints(got->x, got->y);
   return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
 }
 
@@ -143,9 +151,13 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
     if (hasStateBit(*got, ATSPI_STATE_INDETERMINATE)) return 2.0;
     return hasStateBit(*got, ATSPI_STATE_CHECKED) || hasStateBit(*got, ATSPI_STATE_PRESSED) ? 1.0 : 0.0;
   }
-  // Text and numbers are never kept in a snapshot: a value read right after a write must show what
-  // the application holds now.
-  if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
+  // Editable text and numbers are never kept in a snapshot: a value read right after a write or
+  // typing must show what the application holds now. Text the user cannot change was read with
+  // the walk's batch.
+  const Snapshot& s = element.snapshot;
+  if (fresh(s) && s.shownTextAsked) {
+    if (s.shownText) return *s.shownText;
+  } else if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
     auto got = ask(element, requests::text(), replyTypedText);
     return got ? AxValue{*got} : AxValue{};
   }

@@ -89,6 +89,9 @@ private:
   Element parent(const AtspiElement& element);
   Element windowOf(const AtspiElement& element);
   bool fresh(const Snapshot& snapshot) const;
+  // Screen points of a root position, with the main monitor's origin read once per run of reads:
+  // every position of a walk is converted, and each reading is a round trip to the X server.
+  Point toPoints(int32_t rootX, int32_t rootY);
   AxValue readNow(const Element& element, const std::string& attribute);
 
   // One request to the element's application, its answer decoded; a failed request is noted so
@@ -112,8 +115,10 @@ private:
   }
 
   // Batched reads (atspi_batch.cc).
-  // Also hands back the application's cache when it was read for the batch.
-  std::optional<std::map<std::string, CacheItem>> readBatch(const std::vector<Element>& elements);
+  // Also hands back the application's cache when it was read for the batch. subtreeCall, when
+  // given, asks for the Accessible properties of the elements' whole subtree in one message.
+  std::optional<std::map<std::string, CacheItem>> readBatch(const std::vector<Element>& elements,
+                                                            PendingCall* subtreeCall = nullptr);
   std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
   bool press(const AtspiElement& element);
   bool writeValue(const AtspiElement& element, const AxValue& value);
@@ -134,6 +139,8 @@ private:
   int timeoutMs_ = 2000;
   uint64_t generation_ = 1;
   int64_t lastReadMs_ = 0;  // when the last read ended
+  uint64_t originGeneration_ = 0;  // the reads the origin was read for; 0 for none
+  Point origin_;
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
   std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping
 };

@@ -31,6 +31,15 @@ bool isTextBoxRole(AtspiRole role) {
          role == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
+// Text that a control shows and the user cannot change: labels, headings, links and their kin.
+bool shownTextRole(const Snapshot& s) {
+  if (!s.role || !isTextValueRole(*s.role) || isTextBoxRole(*s.role) || *s.role == ATSPI_ROLE_COMBO_BOX) return false;
+  if (s.states && hasStateBit(*s.states, ATSPI_STATE_EDITABLE)) return false;
+  // Known to lack text: nothing to ask.
+  if (s.interfaces) return std::find(s.interfaces->begin(), s.interfaces->end(), "org.a11y.atspi.Text") != s.interfaces->end();
+  return true;
+}
+
 bool unnamed(const Snapshot& s) {
   if (!s.properties) return false;
   auto name = s.properties->strings.find("Name");
@@ -118,17 +127,33 @@ std::optional<std::vector<Element>> placeFromCache(const AtspiElement& root, int
 
 }  // namespace
 
-std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(const std::vector<Element>& elements) {
+std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
+    const std::vector<Element>& elements, PendingCall* subtreeCall) {
   // A window's worth of elements is cheaper to describe from the application's cache, one message
   // for all, than with three requests each; an element the cache does not describe is asked.
   std::optional<std::map<std::string, CacheItem>> cache;
+  PendingCall cacheCall;
   if (elements.size() >= kCacheWorthIt) {
-    PendingCall call(atspiElement(elements.front())->object(), requests::cacheItems(), timeoutMs_);
-    cache = replyCacheItems(call.reply());
+    cacheCall = PendingCall(atspiElement(elements.front())->object(), requests::cacheItems(), timeoutMs_);
   }
+  std::optional<std::map<std::string, Properties>> subtreeProperties;
+  if (subtreeCall) subtreeProperties = replySubtreeProperties(subtreeCall->reply());
+  const std::map<std::string, Properties>* subtree = subtreeProperties ? &*subtreeProperties : nullptr;
+  if (elements.size() >= kCacheWorthIt) cache = replyCacheItems(cacheCall.reply());
+  // The subtree's properties are the live ones, read by the same getters a Get would call; an
+  // element they leave out (or describe without a child count) is asked.
+  auto fromSubtree = [&](const AtspiElement& element) -> const Properties* {
+    if (!subtree || element.busName() != atspiElement(elements.front())->busName()) return nullptr;
+    auto found = subtree->find(element.path());
+    if (found == subtree->end() || !found->second.numbers.count("ChildCount")) return nullptr;
+    return &found->second;
+  };
+  // An application that answered for its subtree is served by the toolkit bridge that also takes
+  // a request for all of an element's properties at once.
+  bool takesGetAll = subtree != nullptr;
   struct Asked {
-    PendingCall role, states;
-    PropertiesCall properties;
+    PendingCall role, states, all;
+    std::optional<PropertiesCall> properties;
   };
   std::vector<std::optional<Asked>> asked(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -138,7 +163,10 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
     }
     AtspiAccessible* object = element.object();
     asked[i].emplace(Asked{PendingCall(object, requests::role(), timeoutMs_),
-                           PendingCall(object, requests::states(), timeoutMs_), PropertiesCall(object, timeoutMs_)});
+                           PendingCall(object, requests::states(), timeoutMs_), {}, std::nullopt});
+    if (fromSubtree(element)) continue;
+    if (takesGetAll) asked[i]->all = PendingCall(object, requests::allAccessibleProperties(), timeoutMs_);
+    else asked[i]->properties.emplace(object, timeoutMs_);
   }
   int64_t now = clock_.nowMs();
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -147,49 +175,59 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
     s = Snapshot{};
     s.takenMs = now;
     s.generation = generation_;
+    const Properties* known = fromSubtree(element);
     if (!asked[i]) {
       const CacheItem& item = cache->at(element.path());
       s.role = item.role;
       s.states = item.states;
       s.interfaces = item.interfaces;
-      s.properties = item.properties;
+      s.properties = known ? *known : item.properties;
       continue;
     }
     s.role = replyRole(asked[i]->role.reply());
     s.states = replyUints(asked[i]->states.reply());
-    s.properties = asked[i]->properties.reply();
+    if (known) s.properties = *known;
+    else if (asked[i]->properties) s.properties = asked[i]->properties->reply();
+    else s.properties = replyProperties(asked[i]->all.reply());
     if (asked[i]->role.timedOut() || asked[i]->states.timedOut()) noteFailure(element, nullptr, true);
   }
 
   // Second round: extents only where there is something on screen, and what the role table needs
   // of text boxes.
   struct More {
-    PendingCall extents, interfaces, attributes, childCount, identifier;
+    PendingCall extents, interfaces, attributes, childCount, identifier, text;
   };
   std::vector<More> more(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
-    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
-      more[i].extents = PendingCall(element.object(), requests::extents(), timeoutMs_);
-    }
+    bool showing = s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING);
+    bool live = fromSubtree(element) != nullptr;
+    if (showing) more[i].extents = PendingCall(element.object(), requests::extents(), timeoutMs_);
     // The cache's child counts are not the live ones: GTK counts no children of tables and
     // other objects that manage their descendants there.
-    if (!asked[i]) more[i].childCount = PendingCall(element.object(), requests::accessibleProperty("ChildCount"), timeoutMs_);
-    bool showing = s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING);
-    // What a search reads next of what is on screen, its identifier, and what naming reads next of
-    // anything without a name: the placeholder among its attributes.
-    if (showing && !asked[i]) more[i].identifier = PendingCall(element.object(), requests::accessibleProperty("AccessibleId"), timeoutMs_);
-    if (unnamed(s) || (s.role && isTextBoxRole(*s.role))) {
+    if (!asked[i] && !live) {
+      more[i].childCount = PendingCall(element.object(), requests::accessibleProperty("ChildCount"), timeoutMs_);
+    }
+    // What a search reads next of what is on screen, its identifier (which falls back on an "id"
+    // attribute), and what naming reads next of anything without a name: the placeholder among its
+    // attributes.
+    if (showing && !asked[i] && !live) {
+      more[i].identifier = PendingCall(element.object(), requests::accessibleProperty("AccessibleId"), timeoutMs_);
+    }
+    if (showing || unnamed(s) || (s.role && isTextBoxRole(*s.role))) {
       more[i].attributes = PendingCall(element.object(), requests::attributes(), timeoutMs_);
     }
     if (s.role && isTextBoxRole(*s.role)) {
       if (!s.interfaces) more[i].interfaces = PendingCall(element.object(), requests::interfaces(), timeoutMs_);
     }
+    // Naming reads the text of an unnamed label, shown or not; a search, the text of what is shown.
+    if ((showing || unnamed(s)) && shownTextRole(s)) more[i].text = PendingCall(element.object(), requests::text(), timeoutMs_);
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     Snapshot& s = atspiElement(elements[i])->snapshot;
-    if (!asked[i] && !replyPropertyInto(more[i].childCount.reply(), "ChildCount", *s.properties)) {
+    if (!asked[i] && !fromSubtree(*atspiElement(elements[i])) &&
+        !replyPropertyInto(more[i].childCount.reply(), "ChildCount", *s.properties)) {
       s.properties->numbers.erase("ChildCount");
     }
     if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
@@ -199,6 +237,10 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(co
     if (s.role && isTextBoxRole(*s.role) && !s.interfaces) s.interfaces = replyStrings(more[i].interfaces.reply());
     s.attributes = replyStringMap(more[i].attributes.reply());
     if (s.properties) replyPropertyInto(more[i].identifier.reply(), "AccessibleId", *s.properties);
+    if (more[i].text.sent()) {
+      s.shownText = replyTypedText(more[i].text.reply());
+      s.shownTextAsked = s.shownText || unsupported(more[i].text.errorName());
+    }
   }
   return cache;
 }
@@ -234,7 +276,12 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
     noteFailure(element, failure.error, false);
     return std::nullopt;
   }
-  auto cache = readBatch(all);
+  // The subtree's properties in one message where the application offers it; the cap keeps a
+  // huge document from being described whole.
+  PendingCall subtreeCall;
+  bool askSubtree = static_cast<gint>(all.size()) < kSubtreeCap && !all.empty();
+  if (askSubtree) subtreeCall = PendingCall(object, requests::subtreeProperties(), timeoutMs_);
+  auto cache = readBatch(all, askSubtree ? &subtreeCall : nullptr);
 
   std::optional<std::vector<Element>> mine = rebuild(element, expected, all);
   if (mine) return mine;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// What every element is asked for one by one otherwise (see PropertiesCall).
+constexpr const char* kSubtreeProperties[] = {"Name", "Description", "ChildCount", "Parent", "AccessibleId"};
 
 void appendString(DBusMessageIter* args, const char* value) {
   dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &value);
@@ -56,6 +58,37 @@ Request accessibleProperty(const char* name) {
           }};
 }
 
+Request subtreeProperties() {
+  return {"org.a11y.atspi.Collection", "GetTree", [](DBusMessageIter* args) {
+            // A match rule that matches everything: no states, attributes, roles or interfaces.
+            DBusMessageIter rule, list;
+            dbus_int32_t all = ATSPI_Collection_MATCH_ALL;
+            dbus_bool_t invert = FALSE;
+            dbus_message_iter_open_container(args, DBUS_TYPE_STRUCT, nullptr, &rule);
+            dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "i", &list);
+            dbus_message_iter_close_container(&rule, &list);
+            dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &all);
+            dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "{ss}", &list);
+            dbus_message_iter_close_container(&rule, &list);
+            dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &all);
+            dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "i", &list);
+            dbus_message_iter_close_container(&rule, &list);
+            dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &all);
+            dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "s", &list);
+            dbus_message_iter_close_container(&rule, &list);
+            dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &all);
+            dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert);
+            dbus_message_iter_close_container(args, &rule);
+            dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "s", &list);
+            for (const char* name : kSubtreeProperties) appendString(&list, name);
+            dbus_message_iter_close_container(args, &list);
+          }};
+}
+
+Request allAccessibleProperties() {
+  return {kProperties, "GetAll", [](DBusMessageIter* args) { appendString(args, kAccessible); }};
+}
+
 Request cacheItems() { return {"org.a11y.atspi.Cache", "GetItems", {}, "/org/a11y/atspi/cache"}; }
 
 }  // namespace requests
@@ -79,7 +112,10 @@ PendingCall::PendingCall(AtspiAccessible* object, const char* interface, const c
   }
   connection_ = o->app->bus;
   deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!dbus_connection_send_with_reply(o->app->bus, message, &pending_, timeoutMs) || !pending_) {
+  // The deadline is kept here (see reply), not by libdbus: a time-out given to libdbus becomes a
+  // source in the main loop's list of timers, and with a batch of a thousand calls in flight adding
+  // and removing those dominated the walk.
+  if (!dbus_connection_send_with_reply(o->app->bus, message, &pending_, DBUS_TIMEOUT_INFINITE) || !pending_) {
     pending_ = nullptr;
     done_ = true;
   }
@@ -417,6 +453,55 @@ bool cacheItem(DBusMessageIter* item, std::string* path, CacheItem* out) {
 }
 
 }  // namespace
+
+namespace {
+
+// A property dictionary (a{sv}) at the iterator.
+Properties propertyMap(DBusMessageIter* dictionary) {
+  Properties properties;
+  DBusMessageIter entries;
+  dbus_message_iter_recurse(dictionary, &entries);
+  while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
+    DBusMessageIter entry, variant;
+    dbus_message_iter_recurse(&entries, &entry);
+    const char* key = nullptr;
+    if (field(&entry, DBUS_TYPE_STRING, &key) && key && dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
+      dbus_message_iter_recurse(&entry, &variant);
+      readVariant(&variant, key, properties);
+    }
+    dbus_message_iter_next(&entries);
+  }
+  return properties;
+}
+
+}  // namespace
+
+std::optional<Properties> replyProperties(DBusMessage* reply) {
+  DBusMessageIter iter;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_DICT_ENTRY) {
+    return std::nullopt;
+  }
+  return propertyMap(&iter);
+}
+
+std::optional<std::map<std::string, Properties>> replySubtreeProperties(DBusMessage* reply) {
+  DBusMessageIter iter, items;
+  if (!first(reply, &iter, DBUS_TYPE_ARRAY) || dbus_message_iter_get_element_type(&iter) != DBUS_TYPE_STRUCT) {
+    return std::nullopt;
+  }
+  std::map<std::string, Properties> out;
+  dbus_message_iter_recurse(&iter, &items);
+  while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
+    // ((so) object, a{sv} properties)
+    DBusMessageIter fields;
+    dbus_message_iter_recurse(&items, &fields);
+    std::string path;
+    if (!objectPath(&fields, &path) || dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_ARRAY) return std::nullopt;
+    out.insert_or_assign(std::move(path), propertyMap(&fields));
+    dbus_message_iter_next(&items);
+  }
+  return out;
+}
 
 std::optional<std::map<std::string, CacheItem>> replyCacheItems(DBusMessage* reply) {
   DBusMessageIter iter, items;

@@ -46,6 +46,13 @@ Request accessibleProperty(const char* name);  // one property of the Accessible
 // Every object the application has handed out, with its role, name, description, states,
 // interfaces, parent and child count: one message for the facts of a whole window.
 Request cacheItems();
+// The named Accessible properties of an element and of every descendant, in one message: the
+// application walks the subtree itself (leaving out the children of objects that manage their
+// descendants) and answers them in document order.
+Request subtreeProperties();
+// Every property of the Accessible interface in one message. Only for applications known to take
+// it: Qt 5 applications crash on it.
+Request allAccessibleProperties();
 }  // namespace requests
 
 // Method calls on an AT-SPI object over the connection libatspi holds to its application, for the
@@ -67,6 +74,8 @@ public:
 
   // Blocks until the reply or the time-out; the reply is nullptr on any failure.
   DBusMessage* reply();
+  // Whether a call was made (a default-constructed call is none).
+  bool sent() const { return connection_ != nullptr; }
   // Whether the reply (or the failure) is in, without blocking.
   bool finished();
   bool timedOut() const { return timedOut_; }
@@ -119,6 +128,13 @@ struct CacheItem {
 };
 // The items by object path; nothing when the reply has another shape (toolkits differ in it).
 std::optional<std::map<std::string, CacheItem>> replyCacheItems(DBusMessage* reply);
+
+// The properties of a subtree (a GetTree reply) by object path; nothing when the reply has another
+// shape or the application does not offer the method.
+std::optional<std::map<std::string, Properties>> replySubtreeProperties(DBusMessage* reply);
+
+// A GetAll reply (a{sv}): the properties by name.
+std::optional<Properties> replyProperties(DBusMessage* reply);
 
 // A string dictionary (a{ss}), such as an object's attributes.
 std::optional<std::map<std::string, std::string>> replyStringMap(DBusMessage* reply);

@@ -26,6 +26,11 @@ struct Snapshot {
   std::optional<Extents> extents;
   bool extentsAsked = false;  // extents holds the answer, or the element has no extents
   std::optional<std::map<std::string, std::string>> attributes;
+  // The text of a control that shows text but cannot be edited (a label, a heading, a link): a walk
+  // that matches names against values reads it for every such control on screen. Editable text is
+  // never kept: a value read right after typing must show what the box holds then.
+  std::optional<std::string> shownText;
+  bool shownTextAsked = false;  // shownText holds the answer, or the control has no text
   std::optional<std::vector<Element>> children;  // when the subtree read could vouch for them
 };
 

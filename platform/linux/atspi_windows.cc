@@ -62,7 +62,7 @@ void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
       ++candidates[w];
       double d = 1e9;
       if (placed) {
-        Point origin = ewmh_.x().toPoints(area->x, area->y);
+        Point origin = toPoints(area->x, area->y);
         Extents local{static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y), area->width, area->height};
         d = std::min({distance(local, clients[c].client), distance(local, clients[c].surface),
                       distance(local, clients[c].frame)});

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Window list and accessibility-layer figures on a private virtual desktop, next to a pyatspi
-walk of the same tree in the same run. Run through bench/windows_bench.sh (it starts the desktop).
+walk of the same tree in the same run. Run through bench/controls_compare.sh (it starts the desktop).
 
 Prints: list_windows latency with 20 windows; frontPid and focusedControl latency; the time to
 read the widget factory's whole tree (role, name, states, extents of each element) through our
 layer and through pyatspi, and their ratio; then, with every page of the factory opened (its
 largest tree), "get_accessibility_tree" and a "find_element" for a control deep in it through
-zandrel-desk, each next to the same walk in pyatspi, interleaved."""
+zandrel-desk, each next to the same walk in pyatspi, interleaved: the same elements visited in the
+same order, the same facts read of each, and the search going on until 25 matches or 1500 elements,
+as find_element does."""
 
 import json
 import os
@@ -83,23 +85,38 @@ def pyatspi_tree_lines(window):
     return lines
 
 
+TEXT_VALUE = {pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_HEADING,
+              pyatspi.ROLE_PARAGRAPH, pyatspi.ROLE_LINK, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_COMBO_BOX,
+              pyatspi.ROLE_CAPTION, pyatspi.ROLE_DOCUMENT_TEXT}
+
+
 def pyatspi_find(window, query):
-    """What find_element reads: breadth-first, role and extents of each element, the name of each
-    on-screen one, until one names the query."""
-    queue = [(window, 0)]
-    while queue:
+    """What find_element reads: breadth-first over at most 1500 elements to depth 20, until 25 match;
+    of each its role, states and extents, and of each on screen its name, description, identifier,
+    attributes and text: the match text is built from them."""
+    queue, matches, visited = [(window, 0)], [], 0
+    while queue and visited < 1500 and len(matches) < 25:
         accessible, depth = queue.pop(0)
-        accessible.getRole()
+        visited += 1
+        role = accessible.getRole()
         accessible.getState().getStates()
         try:
-            accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            if query in accessible.name.lower():
-                return accessible
+            extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if extents.width > 0 and extents.height > 0:
+                accessible.getAttributes()  # where the identifier falls back to
+                text = [accessible.name, accessible.description, accessible.accessibleId or ""]
+                if role in TEXT_VALUE:
+                    try:
+                        text.append(accessible.queryText().getText(0, -1))
+                    except NotImplementedError:
+                        pass
+                if query in " ".join(text).lower():
+                    matches.append(accessible)
         except NotImplementedError:
             pass
         if depth < 20:
             queue.extend((child, depth + 1) for child in accessible if child is not None)
-    return None
+    return matches
 
 
 def factory_window(pid):
@@ -134,12 +151,18 @@ def largest_tree(pid, handle):
             if deep:
                 find.append(timed(lambda: desk.result("find_element", handle=handle, query=deep))[0])
                 peer_find.append(timed(lambda: pyatspi_find(window, deep))[0])
+        load = os.getloadavg()[0]
+        ratio = statistics.median(peer_tree) / statistics.median(tree)
         print(f"get_accessibility_tree, largest page ({len(lines)} lines; pyatspi {count}): "
-              f"ours {median_ms(tree):.1f} ms, pyatspi {median_ms(peer_tree):.1f} ms, "
-              f"ratio {statistics.median(peer_tree) / statistics.median(tree):.2f}")
+              f"ours {median_ms(tree):.1f} ms, pyatspi {median_ms(peer_tree):.1f} ms, ratio {ratio:.2f}, load {load:.1f}")
+        print(f"ROW get_accessibility_tree, widget factory's largest page|{median_ms(tree):.1f} ms|"
+              f"{median_ms(peer_tree):.1f} ms (pyatspi)|{ratio:.1f}|>= 5x faster|{'yes' if ratio >= 5 else 'no'}")
         if deep:
+            ratio = statistics.median(peer_find) / statistics.median(find)
             print(f"find_element {deep!r} (the last line of the tree): ours {median_ms(find):.1f} ms, "
-                  f"pyatspi {median_ms(peer_find):.1f} ms, ratio {statistics.median(peer_find) / statistics.median(find):.2f}")
+                  f"pyatspi {median_ms(peer_find):.1f} ms, ratio {ratio:.2f}, load {load:.1f}")
+            print(f"ROW find_element, a control deep in that page|{median_ms(find):.1f} ms|"
+                  f"{median_ms(peer_find):.1f} ms (pyatspi)|{ratio:.1f}|>= 5x faster|{'yes' if ratio >= 5 else 'no'}")
 
 
 def main():
