@@ -139,6 +139,10 @@ private:
   int timeoutMs_ = 2000;
   uint64_t generation_ = 1;
   int64_t lastReadMs_ = 0;  // when the last read ended
+  // The elements handed out in the current run of reads, by bus name and path (see wrap).
+  static constexpr size_t kMaxWrapped = 20000;
+  uint64_t wrappedGeneration_ = 0;
+  std::map<std::pair<std::string, std::string>, std::weak_ptr<const AtspiElement>> wrapped_;
   uint64_t originGeneration_ = 0;  // the reads the origin was read for; 0 for none
   Point origin_;
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes

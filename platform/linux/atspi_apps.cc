@@ -89,9 +89,22 @@ AtspiAccessible* AtspiAccessibility::findApplication(int32_t pid) {
 
 Element AtspiAccessibility::wrap(AtspiAccessible* object, int32_t pid) {
   if (!object) return nullptr;
-  auto element = std::make_shared<AtspiElement>(object, pid);
+  // Within one run of reads the same object comes back as the same element, so that what a batch
+  // read of it is found again when it is reached another way (as a parent, say).
+  if (wrappedGeneration_ != generation_ || wrapped_.size() > kMaxWrapped) {
+    wrapped_.clear();
+    wrappedGeneration_ = generation_;
+  }
   AtspiObject* o = ATSPI_OBJECT(object);
+  std::pair<std::string, std::string> key{o->app && o->app->bus_name ? o->app->bus_name : "", o->path ? o->path : ""};
+  if (auto known = wrapped_[key].lock(); known && batchReads_) {
+    g_object_unref(object);
+    if (known->pid == 0) known->pid = pid;
+    return known;
+  }
+  auto element = std::make_shared<AtspiElement>(object, pid);
   element->isApplication = o->app && o->app->root == object;
+  wrapped_[key] = element;
   return element;
 }
 
