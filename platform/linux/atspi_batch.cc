@@ -169,7 +169,8 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     else asked[i]->properties.emplace(object, timeoutMs_);
   }
   int64_t now = clock_.nowMs();
-  for (size_t i = 0; i < elements.size(); ++i) {
+  // The first round's facts of element i, from the cache or from its answers.
+  auto takeFirstRound = [&](size_t i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     Snapshot& s = element.snapshot;
     s = Snapshot{};
@@ -182,7 +183,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
       s.states = item.states;
       s.interfaces = item.interfaces;
       s.properties = known ? *known : item.properties;
-      continue;
+      return;
     }
     s.role = replyRole(asked[i]->role.reply());
     s.states = replyUints(asked[i]->states.reply());
@@ -190,15 +191,16 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     else if (asked[i]->properties) s.properties = asked[i]->properties->reply();
     else s.properties = replyProperties(asked[i]->all.reply());
     if (asked[i]->role.timedOut() || asked[i]->states.timedOut()) noteFailure(element, nullptr, true);
-  }
+  };
 
   // Second round: extents only where there is something on screen, and what the role table needs
-  // of text boxes.
+  // of text boxes. The elements the cache described are asked while the first round's answers are
+  // still coming in.
   struct More {
     PendingCall extents, interfaces, attributes, childCount, identifier, text;
   };
   std::vector<More> more(elements.size());
-  for (size_t i = 0; i < elements.size(); ++i) {
+  auto askMore = [&](size_t i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
     bool showing = s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING);
@@ -223,6 +225,18 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     }
     // Naming reads the text of an unnamed label, shown or not; a search, the text of what is shown.
     if ((showing || unnamed(s)) && shownTextRole(s)) more[i].text = PendingCall(element.object(), requests::text(), timeoutMs_);
+  };
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (!asked[i]) {
+      takeFirstRound(i);
+      askMore(i);
+    }
+  }
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (asked[i]) {
+      takeFirstRound(i);
+      askMore(i);
+    }
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     Snapshot& s = atspiElement(elements[i])->snapshot;
