@@ -1,6 +1,7 @@
 #include "platform/linux/tesseract_bands.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zandrel::linux_x11 {
 
@@ -9,6 +10,30 @@ namespace {
 // Below this height a picture is a few lines at most: the overlap would cost more than a second
 // worker saves.
 constexpr int kWorthSplitting = 400;
+
+// The middle rows of the gaps: runs of at least gapRows rows that are alike, away from the edges.
+std::vector<int> gapMiddles(const std::vector<RowInk>& rows, int gapRows) {
+  int height = static_cast<int>(rows.size());
+  std::vector<int> middles;
+  for (int row = 0; row < height;) {
+    int end = row;
+    while (end < height && rows[static_cast<size_t>(end)].changesBelow == 0) ++end;
+    // Rows row..end are alike; a cut at their middle leaves half of them on each side.
+    if (end - row >= gapRows && row > 0 && end < height) middles.push_back(row + (end - row + 1) / 2);
+    row = end + 1;
+  }
+  return middles;
+}
+
+// The first row at which the ink above reaches share/count of it all, or -1 when there is none.
+int inkShareRow(const std::vector<RowInk>& rows, long long total, int share, int count) {
+  long long above = 0;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (above * count >= total * share) return static_cast<int>(row);
+    above += rows[row].count;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -19,6 +44,26 @@ std::vector<Band> bandsFor(int height, int count, int overlap) {
     int keepTop = static_cast<int>(static_cast<long long>(height) * i / count);
     int keepBottom = static_cast<int>(static_cast<long long>(height) * (i + 1) / count);
     bands.push_back({std::max(0, keepTop - overlap), std::min(height, keepBottom + overlap), keepTop, keepBottom});
+  }
+  return bands;
+}
+
+std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overlap, int gapRows) {
+  int height = static_cast<int>(rows.size());
+  std::vector<Band> bands = bandsFor(height, count, overlap);
+  std::vector<int> middles = gapMiddles(rows, gapRows);
+  long long total = 0;
+  for (const RowInk& row : rows) total += row.count;
+  for (size_t i = 0; i + 1 < bands.size(); ++i) {
+    Band &upper = bands[i], &lower = bands[i + 1];
+    int even = upper.keepBottom, reach = (lower.keepBottom - lower.keepTop) / 2;
+    int target = total > 0 ? inkShareRow(rows, total, static_cast<int>(i + 1), static_cast<int>(bands.size())) : even;
+    int best = -1;
+    for (int middle : middles) {
+      bool allowed = std::abs(middle - even) <= reach && middle > upper.keepTop && middle < lower.keepBottom;
+      if (allowed && (best < 0 || std::abs(middle - target) < std::abs(best - target))) best = middle;
+    }
+    if (best >= 0) upper.keepBottom = upper.bottom = lower.keepTop = lower.top = best;
   }
   return bands;
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/linux/tesseract_pixels.h"
+
 namespace zandrel::linux_x11 {
 
 // A horizontal strip of a picture that one engine reads on its own. The strip [top, bottom) reaches
@@ -18,6 +20,13 @@ struct Band {
 // Splits height rows into count shares of (nearly) equal height, each widened by overlap rows into
 // its neighbours. Every row belongs to exactly one share; a count below 1 is taken as 1.
 std::vector<Band> bandsFor(int height, int count, int overlap);
+
+// Bands for a picture whose rows hold this ink. Where a gap of at least gapRows rows in which nothing
+// begins or ends lies within half a share of an even cut, the cut moves into the gap nearest to where
+// the ink above it is the right share of all ink: no line of text crosses such a gap, so the bands
+// meet there without overlapping, no line is read twice, and workers get like amounts of text.
+// Elsewhere the cut stays even and the bands overlap as in bandsFor.
+std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overlap, int gapRows);
 
 // How many bands to cut a picture of this height into for this many workers: one per worker once the
 // picture is tall enough to be worth splitting, and more when a band would otherwise pass maxBand rows.
