@@ -25,16 +25,6 @@ std::vector<int> gapMiddles(const std::vector<RowInk>& rows, int gapRows) {
   return middles;
 }
 
-// The first row at which the ink above reaches share/count of it all, or -1 when there is none.
-int inkShareRow(const std::vector<RowInk>& rows, long long total, int share, int count) {
-  long long above = 0;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    if (above * count >= total * share) return static_cast<int>(row);
-    above += rows[row].count;
-  }
-  return -1;
-}
-
 }  // namespace
 
 std::vector<Band> bandsFor(int height, int count, int overlap) {
@@ -52,18 +42,21 @@ std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overl
   int height = static_cast<int>(rows.size());
   std::vector<Band> bands = bandsFor(height, count, overlap);
   std::vector<int> middles = gapMiddles(rows, gapRows);
-  long long total = 0;
-  for (const RowInk& row : rows) total += row.count;
+  std::vector<long long> above(rows.size() + 1, 0);  // ink in the rows above each row
+  for (size_t row = 0; row < rows.size(); ++row) above[row + 1] = above[row] + rows[row].count;
+  auto ink = [&](int top, int bottom) { return above[static_cast<size_t>(bottom)] - above[static_cast<size_t>(top)]; };
   for (size_t i = 0; i + 1 < bands.size(); ++i) {
     Band &upper = bands[i], &lower = bands[i + 1];
-    int even = upper.keepBottom, reach = (lower.keepBottom - lower.keepTop) / 2;
-    int target = total > 0 ? inkShareRow(rows, total, static_cast<int>(i + 1), static_cast<int>(bands.size())) : even;
-    int best = -1;
+    // The larger of the two bands' work, as ink read: first for the even cut with its overlap.
+    long long best = std::max(ink(upper.top, upper.bottom), ink(lower.top, lower.bottom));
+    int cut = -1;
     for (int middle : middles) {
-      bool allowed = std::abs(middle - even) <= reach && middle > upper.keepTop && middle < lower.keepBottom;
-      if (allowed && (best < 0 || std::abs(middle - target) < std::abs(best - target))) best = middle;
+      if (std::abs(middle - upper.keepBottom) > (lower.keepBottom - lower.keepTop) / 2) continue;
+      if (middle <= upper.keepTop || middle >= lower.keepBottom) continue;
+      long long work = std::max(ink(upper.top, middle), ink(middle, lower.bottom));
+      if (work < best) best = work, cut = middle;
     }
-    if (best >= 0) upper.keepBottom = upper.bottom = lower.keepTop = lower.top = best;
+    if (cut >= 0) upper.keepBottom = upper.bottom = lower.keepTop = lower.top = cut;
   }
   return bands;
 }

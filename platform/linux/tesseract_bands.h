@@ -21,11 +21,11 @@ struct Band {
 // its neighbours. Every row belongs to exactly one share; a count below 1 is taken as 1.
 std::vector<Band> bandsFor(int height, int count, int overlap);
 
-// Bands for a picture whose rows hold this ink. Where a gap of at least gapRows rows in which nothing
-// begins or ends lies within half a share of an even cut, the cut moves into the gap nearest to where
-// the ink above it is the right share of all ink: no line of text crosses such a gap, so the bands
-// meet there without overlapping, no line is read twice, and workers get like amounts of text.
-// Elsewhere the cut stays even and the bands overlap as in bandsFor.
+// Bands for a picture whose rows hold this ink. A cut may move into a gap of at least gapRows rows in
+// which nothing begins or ends, within half a share of where bandsFor puts it: no line of text
+// crosses such a gap, so the bands meet there without overlapping and no line is read twice. Of the
+// gaps and the even cut with its overlap, the one whose busier band has the least ink to read wins, so
+// that the workers finish together.
 std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overlap, int gapRows);
 
 // How many bands to cut a picture of this height into for this many workers: one per worker once the

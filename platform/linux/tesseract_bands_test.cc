@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zandrel::linux_x11 {
 namespace {
 
@@ -40,6 +42,10 @@ TEST(TesseractBands, CutsMoveIntoTheGapThatSharesTheTextEvenlyAndThereBandsDoNot
   // them in the upper band; the gap nearest the middle of the text takes its place.
   std::vector<Band> bands = bandsFor(lines(1080, 100, 600, 15, 10), 2, 80, 8);
   EXPECT_EQ(bands, (std::vector<Band>{{0, 345, 0, 345}, {345, 1080, 345, 1080}}));
+  // A gap that would leave nearly all the text to one band loses to the even cut with its overlap.
+  std::vector<RowInk> dense = lines(1080, 100, 600, 15, 5), below = lines(1080, 750, 800, 15, 5);
+  std::copy(below.begin() + 740, below.begin() + 800, dense.begin() + 740);
+  EXPECT_EQ(bandsFor(dense, 2, 80, 8), bandsFor(1080, 2, 80));
   // Gaps shorter than asked for are no place to cut: the even bands, overlapping.
   EXPECT_EQ(bandsFor(lines(1080, 100, 600, 15, 10), 2, 80, 11), bandsFor(1080, 2, 80));
   // Nor are gaps more than half a share away from the even cut, nor a blank picture's rows.
