@@ -25,7 +25,7 @@ namespace {
 // Measured on 1920x1080 captures of the GTK widget factory in its light and dark theme (60 visible
 // labels each) and of a page of prose: small UI text is read far better enlarged, and sparse text mode
 // finds labels scattered over a window that page layout analysis merges or drops. Labels found, light
-// and dark: 1.5x: 40 and 50; 1.75x: 52 and 54; 2x: 48 and 51, at a seventh more time than 1.75x.
+// and dark: 1.5x: 43 and 53; 1.75x: 50 and 54; 2x: 48 and 51, at a tenth more time than 1.75x.
 // The tesseract command's best (3x) finds 43 and none.
 constexpr float kEnlargement = 1.75f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
