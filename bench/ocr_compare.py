@@ -6,6 +6,7 @@ Run inside a virtual desktop showing one screen; bench/ocr_compare.sh does that 
 import argparse
 import collections
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -102,6 +103,18 @@ def word_recall(expected, words):
     return sum((collections.Counter(expected) & collections.Counter(t for t, _, _ in words)).values())
 
 
+def process_cpu(pid):
+    """User and system time a process has used so far, in seconds."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def children_cpu():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
 def command(picture, env):
     out = subprocess.run(["tesseract", picture, "-", "--psm", "11", "tsv"], capture_output=True, text=True,
                          env=env, check=True).stdout
@@ -133,18 +146,20 @@ def main():
         print(f"== {screen}: {total} {unit} known from the accessibility tree")
         one_thread = dict(os.environ, OMP_THREAD_LIMIT="1")
 
-        ours_times, peer_times = [], []
+        ours_times, peer_times, ours_cpu, peer_cpu = [], [], [], []
         with Desk() as desk:
             start = time.monotonic()
             desk.result("ocr", timeout=600, file=picture)
             cold = time.monotonic() - start
             for _ in range(ROUNDS):
-                start = time.monotonic()
+                start, cpu = time.monotonic(), process_cpu(desk.proc.pid)
                 result = desk.result("ocr", timeout=600, file=picture)
                 ours_times.append(time.monotonic() - start)
-                start = time.monotonic()
+                ours_cpu.append(process_cpu(desk.proc.pid) - cpu)
+                start, cpu = time.monotonic(), children_cpu()
                 theirs = command(enlarged, one_thread)
                 peer_times.append(time.monotonic() - start)
+                peer_cpu.append(children_cpu() - cpu)
             probe_times = []
             for _ in range(20):
                 start = time.monotonic()
@@ -154,12 +169,21 @@ def main():
         ours, peer = statistics.median(ours_times), statistics.median(peer_times)
         ours_hits, peer_hits = measure(words), measure(theirs)
         ratio = ours / peer
-        met = ours <= 1.0 and ratio <= 1 / 3 and ours_hits >= peer_hits
+        if peer_hits > 0:
+            goal, met = "<= 1 s, <= 0.33, recall >= peer", ours <= 1.0 and ratio <= 1 / 3 and ours_hits >= peer_hits
+        else:
+            # Where the command reads nothing its time is no measure: what is asked is a second at most and
+            # three labels in four.
+            goal, met = "<= 1 s, recall >= 3/4 (peer reads none)", ours <= 1.0 and ours_hits * 4 >= total * 3
+        load = os.getloadavg()[0]
         print(f"zandrel-desk ocr, first call (engines made): {cold:.2f} s")
-        print(f"zandrel-desk ocr, warm: {ours:.2f} s, {ours_hits}/{total} {unit}")
-        print(f"tesseract {PEER_SCALE}x --psm 11, one thread: {peer:.2f} s, {peer_hits}/{total} {unit}")
-        print(f"ROW ocr, {screen}|{ours:.2f} s, {ours_hits}/{total}|{peer:.2f} s, {peer_hits}/{total} "
-              f"(tesseract {PEER_SCALE}x psm 11)|{ratio:.2f}|<= 1 s, <= 0.33, recall >= peer|{'yes' if met else 'no'}")
+        print(f"zandrel-desk ocr, warm: {ours:.2f} s (CPU {statistics.median(ours_cpu):.2f} s), "
+              f"{ours_hits}/{total} {unit}")
+        print(f"tesseract {PEER_SCALE}x --psm 11, one thread: {peer:.2f} s (CPU {statistics.median(peer_cpu):.2f} s), "
+              f"{peer_hits}/{total} {unit}")
+        print(f"load average: {load:.1f}")
+        print(f"ROW ocr, {screen} (load {load:.1f})|{ours:.2f} s, {ours_hits}/{total}|{peer:.2f} s, {peer_hits}/{total} "
+              f"(tesseract {PEER_SCALE}x psm 11)|{ratio:.2f}|{goal}|{'yes' if met else 'no'}")
         probe = statistics.median(probe_times)
         print(f"ROW check_permissions (probe started each time), {screen}|{probe:.0f} ms median, "
               f"{max(probe_times):.0f} max|-|-|<= 30 ms|{'yes' if probe <= 30 else 'no'}")

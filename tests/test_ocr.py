@@ -73,10 +73,7 @@ class Ocr(unittest.TestCase):
         path = self.capture()
         result = desk.result("ocr", timeout=300, file=path)
         self.assertFalse(os.path.exists(path), "the capture is deleted once read")
-        words = [w for line in result["lines"] for w in line["words"]]
-        for word, left, top, right, bottom in boxes:
-            inside = [w for w in words if w["t"] == word and left - 1 <= w["x"] <= right and top - 1 <= w["y"] <= bottom]
-            self.assertTrue(inside, f"{word!r} at ({left},{top})-({right},{bottom}) not among {words}")
+        words = self.assertWordsInBoxes(result, boxes)
         line = next(line for line in result["lines"] if "foxes" in line["text"])
         self.assertIn(f'"{line["text"]}" at ({line["x"]},{line["y"]})', result["text"].split("\n"))
 
@@ -90,7 +87,24 @@ class Ocr(unittest.TestCase):
                                     for t, x, y in halved), w)
 
         self.assertEqual(desk.call("ocr", file=path)["error"], "OCR failed: could not read the capture")
+
+        # Light text on dark ground, over the whole screen (a dark theme) or only around the sentence
+        # (a dark panel in a light window), is read as well.
+        left, top = min(b[1] for b in boxes) - 30, min(b[2] for b in boxes) - 30
+        width, height = max(b[3] for b in boxes) + 30 - left, max(b[4] for b in boxes) + 30 - top
+        for region in ("", f"-region {width}x{height}+{left}+{top}"):
+            with self.subTest(region=region or "whole screen"):
+                path = self.capture()
+                subprocess.run(["convert", path, *region.split(), "-negate", path], check=True, timeout=60)
+                self.assertWordsInBoxes(desk.result("ocr", timeout=300, file=path), boxes)
         self.assertEqual(desk.close(), (0, b"", b""))
+
+    def assertWordsInBoxes(self, result, boxes):
+        words = [w for line in result["lines"] for w in line["words"]]
+        for word, left, top, right, bottom in boxes:
+            inside = [w for w in words if w["t"] == word and left - 1 <= w["x"] <= right and top - 1 <= w["y"] <= bottom]
+            self.assertTrue(inside, f"{word!r} at ({left},{top})-({right},{bottom}) not among {words}")
+        return words
 
     def test_the_engine_is_loaded_on_the_first_ocr_only_with_one_openmp_thread_per_engine(self):
         desk = Desk(env=self.env).ready()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zandrel::linux_x11 {
 namespace {
 
@@ -22,6 +24,33 @@ TEST(TesseractBands, TallPicturesAreCutSoThatNoBandPassesTheLimit) {
   for (Case c : std::vector<Case>{{1080, 2, 2}, {300, 2, 1}, {1080, 1, 1}, {40000, 2, 20}, {4097, 1, 3}}) {
     EXPECT_EQ(bandCountFor(c.height, c.workers, 2048), c.count) << c.height << " rows, " << c.workers << " workers";
   }
+}
+
+// Rows of a picture: text lines (ink that changes from row to row) from first to last, each
+// lineRows tall with spacing rows between them; the rest flat.
+std::vector<RowInk> lines(int height, int first, int last, int lineRows, int spacing) {
+  std::vector<RowInk> rows(static_cast<size_t>(height));
+  for (int top = first; top + lineRows <= last; top += lineRows + spacing) {
+    for (int y = top; y < top + lineRows; ++y) rows[static_cast<size_t>(y)] = {100, 10, 500, 50};
+    rows[static_cast<size_t>(top - 1)].changesBelow = 50;
+  }
+  return rows;
+}
+
+TEST(TesseractBands, CutsMoveIntoTheGapThatSharesTheTextEvenlyAndThereBandsDoNotOverlap) {
+  // Text in rows 100-599: twenty lines 15 rows tall, 10 apart. The even cut (540) would put 18 of
+  // them in the upper band; the gap nearest the middle of the text takes its place.
+  std::vector<Band> bands = bandsFor(lines(1080, 100, 600, 15, 10), 2, 80, 8);
+  EXPECT_EQ(bands, (std::vector<Band>{{0, 345, 0, 345}, {345, 1080, 345, 1080}}));
+  // A gap that would leave nearly all the text to one band loses to the even cut with its overlap.
+  std::vector<RowInk> dense = lines(1080, 100, 600, 15, 5), below = lines(1080, 750, 800, 15, 5);
+  std::copy(below.begin() + 740, below.begin() + 800, dense.begin() + 740);
+  EXPECT_EQ(bandsFor(dense, 2, 80, 8), bandsFor(1080, 2, 80));
+  // Gaps shorter than asked for are no place to cut: the even bands, overlapping.
+  EXPECT_EQ(bandsFor(lines(1080, 100, 600, 15, 10), 2, 80, 11), bandsFor(1080, 2, 80));
+  // Nor are gaps more than half a share away from the even cut, nor a blank picture's rows.
+  EXPECT_EQ(bandsFor(lines(1080, 700, 1000, 15, 10), 4, 80, 8)[0], (Band{0, 350, 0, 270}));
+  EXPECT_EQ(bandsFor(std::vector<RowInk>(1080), 2, 80, 8), bandsFor(1080, 2, 80));
 }
 
 }  // namespace

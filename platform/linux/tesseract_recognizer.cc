@@ -16,17 +16,18 @@
 #include <thread>
 
 #include "platform/linux/tesseract_bands.h"
+#include "platform/linux/tesseract_pixels.h"
 
 namespace zandrel::linux_x11 {
 
 namespace {
 
-// Measured on a 1920x1080 capture of the GTK widget factory (60 visible labels): small UI text is
-// read far better enlarged; sparse text mode finds labels scattered over a window that page layout
-// analysis merges or drops; and a local (Sauvola) threshold keeps text on shaded, coloured or dark
-// widgets that one global threshold loses. 1x: 15 labels; 2x: 49; 3x: 55 at 1.5 times the time of
-// 2x. Twice the size reads more than the tesseract command's best (44, at 3x) in a third of its time.
-constexpr float kEnlargement = 2.0f;
+// Measured on 1920x1080 captures of the GTK widget factory in its light and dark theme (60 visible
+// labels each) and of a page of prose: small UI text is read far better enlarged, and sparse text mode
+// finds labels scattered over a window that page layout analysis merges or drops. Labels found, light
+// and dark: 1.5x: 43 and 53; 1.75x: 50 and 54; 2x: 48 and 51, at a tenth more time than 1.75x.
+// The tesseract command's best (3x) finds 43 and none.
+constexpr float kEnlargement = 1.75f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
 // Enlargement stops where an enlarged band would pass this many pixels.
 constexpr double kMaxEnlargedPixels = 40e6;
@@ -38,12 +39,21 @@ constexpr int kMaxBandRows = 2048;
 // ... and overlap by this many rows: more than the tallest line of text seen on screens (a 40-point
 // heading at twice the usual density), so that every line is whole in the band that keeps it.
 constexpr int kBandOverlap = 80;
+// Bands meet without overlapping in a gap between lines of text at least this tall: taller than the
+// stems of letters at the middle of a line ("m", "n"), which also go unchanged from row to row.
+constexpr int kGapRows = 8;
 // Files larger than this, or pictures of more pixels (a small file can declare a huge picture), are
 // not read: decoding them could exhaust memory. Eight 4K screens side by side still fit.
 constexpr off_t kMaxFileBytes = off_t{512} << 20;
 constexpr double kMaxPixels = 80e6;
 // Words below this confidence are noise: icons, borders and shading read as letters.
 constexpr float kMinConfidence = 30.0f;
+// Blank margins around what is drawn are not read; this much of them is kept, so that the layout
+// analysis sees the first and last text with some ground around it.
+constexpr int kInkMargin = 8;
+// Light-on-dark text is turned dark-on-light where the ground within this many pixels is dark on
+// average: twice the height of UI text, so that inside a text line the ground outweighs the letters.
+constexpr int kGroundRadius = 16;
 
 struct PixDeleter {
   void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -107,8 +117,9 @@ float enlargementFor(int width, int bandRows) {
 // or cut, are dropped there.
 class LineBuilder {
 public:
-  LineBuilder(double width, double height, double enlargement, const Band& band)
-      : width_(width), height_(height), enlargement_(enlargement), band_(band) {}
+  // The band was read from the area whose top-left corner is (left, top) in the picture.
+  LineBuilder(double width, double height, double enlargement, const Band& band, int left, int top)
+      : width_(width), height_(height), enlargement_(enlargement), band_(band), left_origin_(left), top_origin_(top) {}
 
   void startLine() {
     finishLine();
@@ -122,8 +133,8 @@ public:
     if (!line_.text.empty()) line_.text += ' ';
     size_t begin = line_.text.size();
     line_.text += word;
-    double l = left / enlargement_, r = right / enlargement_;
-    double t = band_.top + top / enlargement_, b = band_.top + bottom / enlargement_;
+    double l = left_origin_ + left / enlargement_, r = left_origin_ + right / enlargement_;
+    double t = top_origin_ + top / enlargement_, b = top_origin_ + bottom / enlargement_;
     line_.pieces.push_back({begin, line_.text.size(), unit(l, t, r, b)});
     left_ = std::min(left_, l);
     top_ = std::min(top_, t);
@@ -152,6 +163,7 @@ private:
 
   double width_, height_, enlargement_;
   Band band_;
+  int left_origin_, top_origin_;
   TextLine line_;
   double left_ = INFINITY, top_ = INFINITY, right_ = -INFINITY, bottom_ = -INFINITY;
   std::vector<TextLine> lines_;
@@ -185,27 +197,40 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine() {
   if (made->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Tesseract could not load its English model (package tesseract-ocr-eng)");
   }
-  made->SetVariable("thresholding_method", "1");  // Leptonica's Sauvola
+  // Leptonica's Sauvola threshold, local to each pixel's neighbourhood, keeps text on shaded and
+  // coloured widgets that one threshold per tile loses (light theme: 48 labels against 43).
+  made->SetVariable("thresholding_method", "2");
+  // Bands arrive dark on light (darkTextOnLight), so reading a doubtful line a second time inverted
+  // finds nothing more; on a dark screen it read every line twice.
+  made->SetVariable("tessedit_do_invert", "0");
+  // Screens have neither tables to rebuild nor music staves to mask.
+  made->SetVariable("textord_tabfind_find_tables", "0");
+  made->SetVariable("pageseg_apply_music_mask", "0");
+  made->SetPageSegMode(kSegmentation);
   return made;
 }
 
-// One band: cut out, enlarged, recognised; its lines in the whole picture's terms.
-std::vector<TextLine> readBand(tesseract::TessBaseAPI& engine, const Pix* grey, const Band& band, float enlargement) {
+// One band: its inked part cut out, turned dark on light, enlarged, recognised; its lines in the
+// whole picture's terms. A band with nothing drawn on it has no lines.
+std::vector<TextLine> readBand(tesseract::TessBaseAPI& engine, const Pix* grey, const std::vector<RowInk>& ink,
+                               const Band& band, float enlargement) {
   int width = pixGetWidth(grey);
-  BOX* cut = boxCreate(0, band.top, width, band.bottom - band.top);
+  std::optional<PixelArea> area = inkedArea(ink, band.top, band.bottom, width, kInkMargin);
+  if (!area) return {};
+  BOX* cut = boxCreate(area->left, area->top, area->right - area->left, area->bottom - area->top);
   PixPtr strip(pixClipRectangle(const_cast<Pix*>(grey), cut, nullptr));
   boxDestroy(&cut);
   if (!strip) throw std::runtime_error("Tesseract could not cut the picture into bands");
+  darkTextOnLight(strip.get(), kGroundRadius);
   PixPtr enlarged(enlargement > 1 ? pixScaleGrayLI(strip.get(), enlargement, enlargement) : pixClone(strip.get()));
   if (!enlarged) throw std::runtime_error("Tesseract could not enlarge the picture");
-  engine.SetPageSegMode(kSegmentation);
   engine.SetImage(enlarged.get());
   engine.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
   if (engine.Recognize(nullptr) != 0) {
     engine.Clear();
     throw std::runtime_error("Tesseract could not recognise the picture");
   }
-  LineBuilder builder(width, pixGetHeight(grey), enlargement, band);
+  LineBuilder builder(width, pixGetHeight(grey), enlargement, band, area->left, area->top);
   std::vector<TextLine> lines = readLines(engine, std::move(builder));
   engine.Clear();
   return lines;
@@ -228,8 +253,9 @@ std::optional<Recognition> TesseractRecognizer::recognize(const std::string& pat
   PixPtr grey = readGrey(path);
   if (!grey) return std::nullopt;
   int width = pixGetWidth(grey.get()), height = pixGetHeight(grey.get());
-  std::vector<Band> bands = bandsFor(height, bandCountFor(height, static_cast<int>(engines_.size()), kMaxBandRows),
-                                     kBandOverlap);
+  std::vector<RowInk> ink = inkPerRow(grey.get());
+  int count = bandCountFor(height, static_cast<int>(engines_.size()), kMaxBandRows);
+  std::vector<Band> bands = bandsFor(ink, count, kBandOverlap, kGapRows);
   int tallest = 0;
   for (const Band& band : bands) tallest = std::max(tallest, band.bottom - band.top);
   float enlargement = enlargementFor(width, tallest);
@@ -242,7 +268,7 @@ std::optional<Recognition> TesseractRecognizer::recognize(const std::string& pat
     try {
       for (size_t band; (band = next++) < bands.size();) {
         if (!engines_[worker]) engines_[worker] = makeEngine();
-        found[band] = readBand(*engines_[worker], grey.get(), bands[band], enlargement);
+        found[band] = readBand(*engines_[worker], grey.get(), ink, bands[band], enlargement);
       }
     } catch (...) {
       failures[worker] = std::current_exception();

@@ -12,10 +12,10 @@ class TessBaseAPI;
 namespace zandrel::linux_x11 {
 
 // Text recognition with Tesseract's English LSTM model. Pictures are read with Leptonica, turned grey,
-// cut into overlapping horizontal bands and read in parallel, one engine per worker; each band is
-// enlarged before recognition (UI text is small), and every box is given back in the pixels of the
-// picture as it was read. Engines are made on first use and kept, so later calls start warm. One
-// call at a time: engines are not shared between threads, and a call uses them all.
+// cut into overlapping horizontal bands and read in parallel, one engine per worker; each band loses
+// its blank margins, has light-on-dark text turned dark on light and is enlarged before recognition
+// (UI text is small), and every box is given back in the pixels of the picture as it was read. Engines are made on first use and kept, so later calls start
+// warm. One call at a time: engines are not shared between threads, and a call uses them all.
 class TesseractRecognizer : public TextRecognizer {
 public:
   // workers 0 means one per core, up to four.
