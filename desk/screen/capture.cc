@@ -65,12 +65,17 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
-  // The OCR copy is compressed in bands by a helper thread while this one makes the delivered image,
-  // then by both; it is complete on disk before this returns or throws, so a copy made before a
-  // later failure stays. Nothing else touches the files meanwhile.
+  // A helper thread makes half of the delivered image and then starts on the bands of the OCR copy
+  // while this thread makes the other half and the JPEG; then both compress the bands left. The
+  // copy is complete on disk before this returns or throws, so a copy made before a later failure
+  // stays. Nothing else touches the files meanwhile.
+  Scaling scaling(*picture, output);
   PngEncoder copy(*picture);
-  std::future<void> helper = std::async(std::launch::async | std::launch::deferred, [&copy] { copy.work(); });
-  std::optional<PixelBuffer> small = scaled(*picture, output);
+  std::future<void> helper = std::async(std::launch::async | std::launch::deferred, [&scaling, &copy] {
+    scaling.work();
+    copy.work();
+  });
+  std::optional<PixelBuffer> small = scaling.finish();
   double quality = request.what == "display" || request.what == "all" ? 0.72 : 0.85;
   std::optional<std::vector<uint8_t>> encoded = small ? jpeg(*small, quality) : std::nullopt;
   std::string image = encoded ? base64(*encoded) : std::string();

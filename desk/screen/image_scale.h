@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "platform/capture.h"
@@ -10,5 +11,31 @@ namespace zandrel {
 // The picture resampled to size (pixels, each side rounded, below 2 becoming 1), averaging the
 // pixels each output pixel covers when it shrinks. Nothing when the result cannot be made.
 std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size);
+
+// The same resampling made as a top and a bottom half that two threads may make at the same time:
+// another thread calls work(), the one that wants the result calls finish(), which makes what is
+// left and waits for the rest. The picture's pixels must stay unchanged until then.
+class Scaling {
+public:
+  Scaling(const PixelBuffer& image, Size size);
+  Scaling(const Scaling&) = delete;
+  Scaling& operator=(const Scaling&) = delete;
+
+  // Makes the halves not yet taken. Never throws.
+  void work() noexcept;
+  // The result, once every half is made. Nothing when it cannot be made.
+  std::optional<PixelBuffer> finish();
+
+private:
+  static constexpr int kParts = 2;
+
+  PixelBuffer image_;
+  std::optional<PixelBuffer> out_;
+  int parts_ = 0;
+  bool failed_ = false;
+  std::atomic<int> next_{0};
+  std::atomic<int> done_{0};
+  std::atomic<bool> partFailed_{false};
+};
 
 }  // namespace zandrel
