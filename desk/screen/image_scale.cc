@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace zandrel {
@@ -32,7 +33,11 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     return;
   }
   try {
-    out_.emplace(width, height);
+    // Left uninitialised: the halves write every pixel.
+    size_t stride = static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel;
+    out_.emplace(width, height, stride,
+                 std::shared_ptr<uint8_t>(new uint8_t[stride * static_cast<size_t>(height)],
+                                          std::default_delete<uint8_t[]>()));
   } catch (const std::bad_alloc&) {
     failed_ = true;
     return;

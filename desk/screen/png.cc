@@ -55,26 +55,27 @@ void subtract(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] - b[i]);
 }
 
-// How many of the n four-byte words at words have zero colour bytes: in a row less its left
-// neighbours, the pixels that repeat the one before them.
-size_t zeroColours(const uint8_t* words, size_t n) {
+// How many of the n pixels at row + 4 repeat the colour of the pixel before them.
+size_t repeats(const uint8_t* row, size_t n) {
   using Words4 = uint32_t __attribute__((vector_size(16)));
   using Signed4 = int32_t __attribute__((vector_size(16)));
   constexpr uint32_t kColour = 0x00ffffff;  // blue, green, red in a little-endian word
   Signed4 counts{};
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    Words4 w;
-    std::memcpy(&w, words + 4 * i, 16);
-    counts += (w & kColour) == 0;  // -1 where true
+    Words4 left, here;
+    std::memcpy(&left, row + 4 * i, 16);
+    std::memcpy(&here, row + 4 * i + 4, 16);
+    counts += ((left ^ here) & kColour) == 0;  // -1 where true
   }
-  size_t zeros = static_cast<size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+  size_t same = static_cast<size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
   for (; i < n; ++i) {
-    uint32_t w;
-    std::memcpy(&w, words + 4 * i, 4);
-    zeros += (w & kColour) == 0;
+    uint32_t left, here;
+    std::memcpy(&left, row + 4 * i, 4);
+    std::memcpy(&here, row + 4 * i + 4, 4);
+    same += ((left ^ here) & kColour) == 0;
   }
-  return zeros;
+  return same;
 }
 
 // Writes row y filtered: the filter type byte, then the row's red, green and blue bytes. Filters
@@ -86,17 +87,15 @@ void filterRow(const PixelBuffer& image, int32_t y, PngSettings::Filter filter, 
   const uint8_t* row = image.row(y);
   const uint8_t* source = row;
   line[0] = 0;
-  if (filter == Filter::sub || filter == Filter::byContent) {
+  // A row that is nearly all runs of one colour (a window, text, an empty desktop) stays
+  // unfiltered: the compressor finds its runs and repeated rows as they are, and it comes out
+  // smaller so. One with more going on (a photograph, a gradient, even beside a window) is smaller
+  // as differences from the left.
+  if (filter == Filter::sub || (filter == Filter::byContent && repeats(row, width - 1) * 16 < (width - 1) * 13)) {
+    line[0] = 1;
     std::memcpy(scratch, row, 4);
     subtract(row + 4, row, scratch + 4, 4 * (width - 1));
-    // A row that is nearly all runs of one colour (a window, text, an empty desktop) stays
-    // unfiltered: the compressor finds its runs and repeated rows as they are, and it comes out
-    // smaller so. One with more going on (a photograph, a gradient, even beside a window) is
-    // smaller as differences from the left.
-    if (filter == Filter::sub || zeroColours(scratch + 4, width - 1) * 16 < (width - 1) * 13) {
-      line[0] = 1;
-      source = scratch;
-    }
+    source = scratch;
   } else if (filter == Filter::up) {
     line[0] = 2;
     // The first row's neighbour above is taken as zero, which leaves it as it is.
