@@ -65,8 +65,8 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
-  // A helper thread makes half of the delivered image and then starts on the bands of the OCR copy
-  // while this thread makes the other half and the JPEG; then both compress the bands left. The
+  // A helper thread shares the scaling of the delivered image with this one and then starts on the
+  // bands of the OCR copy while this thread makes the JPEG; then both compress the bands left. The
   // copy is complete on disk before this returns or throws, so a copy made before a later failure
   // stays. Nothing else touches the files meanwhile.
   Scaling scaling(*picture, output);

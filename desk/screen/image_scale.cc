@@ -2,6 +2,7 @@
 
 #include <libyuv/scale_argb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -33,7 +34,7 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     return;
   }
   try {
-    // Left uninitialised: the halves write every pixel.
+    // Left uninitialised: the strips write every pixel.
     size_t stride = static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel;
     out_.emplace(width, height, stride,
                  std::shared_ptr<uint8_t>(new uint8_t[stride * static_cast<size_t>(height)],
@@ -42,7 +43,7 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     failed_ = true;
     return;
   }
-  parts_ = height >= kParts ? kParts : 1;
+  parts_ = std::clamp(height / kMinRowsPerPart, 1, kParts);
 }
 
 void Scaling::work() noexcept {
@@ -51,7 +52,7 @@ void Scaling::work() noexcept {
     int32_t top = height * part / parts_;
     int32_t bottom = height * (part + 1) / parts_;
     // The box filter averages every source pixel an output pixel covers: thin lines and small
-    // text fade into grey instead of vanishing between samples. Each half is the part of the whole
+    // text fade into grey instead of vanishing between samples. Each strip is the part of the whole
     // result it clips, to the pixel.
     if (libyuv::ARGBScaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
                               out_->data(), static_cast<int>(out_->stride()), out_->width(), height, 0, top,

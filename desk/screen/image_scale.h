@@ -12,7 +12,7 @@ namespace zandrel {
 // pixels each output pixel covers when it shrinks. Nothing when the result cannot be made.
 std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size);
 
-// The same resampling made as a top and a bottom half that two threads may make at the same time:
+// The same resampling made in horizontal strips that two threads may make at the same time:
 // another thread calls work(), the one that wants the result calls finish(), which makes what is
 // left and waits for the rest. The picture's pixels must stay unchanged until then.
 class Scaling {
@@ -21,13 +21,16 @@ public:
   Scaling(const Scaling&) = delete;
   Scaling& operator=(const Scaling&) = delete;
 
-  // Makes the halves not yet taken. Never throws.
+  // Makes the strips not yet taken. Never throws.
   void work() noexcept;
-  // The result, once every half is made. Nothing when it cannot be made.
+  // The result, once every strip is made. Nothing when it cannot be made.
   std::optional<PixelBuffer> finish();
 
 private:
-  static constexpr int kParts = 2;
+  // Strips short enough that a thread that cannot take its turn for a while (a busy machine)
+  // holds up the other for one strip at most; the second thread then simply takes the others.
+  static constexpr int kParts = 8;
+  static constexpr int32_t kMinRowsPerPart = 16;
 
   PixelBuffer image_;
   std::optional<PixelBuffer> out_;

@@ -10,11 +10,12 @@
 namespace zandrel {
 namespace {
 
-// The halves made by two threads join into exactly the picture one pass over the whole makes.
-TEST(Scaling, HalvesOnTwoThreadsEqualTheWholeScaledAtOnce) {
+// The strips made by two threads join into exactly the picture one pass over the whole makes.
+TEST(Scaling, StripsOnTwoThreadsEqualTheWholeScaledAtOnce) {
   std::mt19937 random(3);
   for (auto [from, to] : {std::pair(Size{301, 517}, Size{100, 171}), std::pair(Size{1920, 1080}, Size{1365, 768}),
-                          std::pair(Size{7, 9}, Size{3, 1}), std::pair(Size{640, 3}, Size{639, 2})}) {
+                          std::pair(Size{200, 100}, Size{150, 50}), std::pair(Size{7, 9}, Size{3, 1}),
+                          std::pair(Size{640, 3}, Size{639, 2})}) {
     SCOPED_TRACE(testing::Message() << from.width << " x " << from.height << " to " << to.width << " x " << to.height);
     PixelBuffer picture(static_cast<int32_t>(from.width), static_cast<int32_t>(from.height));
     for (int32_t y = 0; y < picture.height(); ++y) {
@@ -28,12 +29,12 @@ TEST(Scaling, HalvesOnTwoThreadsEqualTheWholeScaledAtOnce) {
 
     Scaling scaling(picture, to);
     std::thread helper([&scaling] { scaling.work(); });
-    std::optional<PixelBuffer> halves = scaling.finish();
+    std::optional<PixelBuffer> strips = scaling.finish();
     helper.join();
-    ASSERT_TRUE(halves);
-    ASSERT_EQ(std::pair(halves->width(), halves->height()), std::pair(whole.width(), whole.height()));
+    ASSERT_TRUE(strips);
+    ASSERT_EQ(std::pair(strips->width(), strips->height()), std::pair(whole.width(), whole.height()));
     for (int32_t y = 0; y < whole.height(); ++y) {
-      ASSERT_EQ(std::memcmp(halves->row(y), whole.row(y), whole.stride()), 0) << "row " << y;
+      ASSERT_EQ(std::memcmp(strips->row(y), whole.row(y), whole.stride()), 0) << "row " << y;
     }
   }
 }
