@@ -84,29 +84,47 @@ void BM_Jpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg)->Arg(72)->Arg(85)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ours: filter (3 = by content), zlib strategy (0 default, 3 run-length) and bands (0 = one per processor).
+// Ours: filter (0 none, 1 sub, 2 up, 3 by content), ISA-L level and threads (0 = one per processor).
 void BM_Png(benchmark::State& state) {
   PngSettings settings;
   settings.filter = static_cast<PngSettings::Filter>(state.range(0));
-  settings.strategy = static_cast<int>(state.range(1));
-  settings.bands = static_cast<int>(state.range(2));
+  settings.level = static_cast<int>(state.range(1));
+  settings.threads = static_cast<int>(state.range(2));
   size_t bytes = 0;
   for (auto _ : state) bytes = png(screen(), settings)->size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_Png)
-    ->ArgNames({"filter", "strategy", "bands"})
-    ->Args({3, 0, 0})  // the default: chosen by content, one band per processor
+    ->ArgNames({"filter", "level", "threads"})
+    ->Args({3, 1, 0})  // the default: chosen by content, one thread per processor
+    ->Args({3, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({2, 1, 1})
     ->Args({3, 0, 1})
-    ->Args({1, 3, 0})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Args({2, 0, 1})
-    ->Args({1, 3, 1})
-    ->Args({2, 3, 1})
-    ->Args({0, 0, 0})
+    ->Args({3, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// zlib at level 1 over the unfiltered rows, in one thread: what the copy was made with before.
+void BM_PngZlib(benchmark::State& state) {
+  const PixelBuffer& picture = screen();
+  size_t line = 1 + 3 * static_cast<size_t>(picture.width());
+  std::vector<uint8_t> rows(line * static_cast<size_t>(picture.height()));
+  std::vector<uint8_t> out(compressBound(static_cast<uLong>(rows.size())));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (int32_t y = 0; y < picture.height(); ++y) {
+      rows[line * y] = 0;
+      libyuv::ARGBToRAW(picture.row(y), 0, &rows[line * y + 1], 0, picture.width(), 1);
+    }
+    uLongf size = static_cast<uLongf>(out.size());
+    compress2(out.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 1);
+    bytes = size;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngZlib)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void appendPng(png_structp png, png_bytep data, png_size_t size) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));

@@ -81,7 +81,7 @@ def bare_steps(bench):
     """Medians of the steps measured alone by screen_steps_bench, in milliseconds."""
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5",
                           "--benchmark_report_aggregates_only=true",
-                          "--benchmark_filter=BM_(CaptureShm|Scale|Jpeg/72|Png/filter:3/strategy:0/bands:0|"
+                          "--benchmark_filter=BM_(CaptureShm|Scale|Jpeg/72|Png/filter:3/level:1/threads:0|"
                           "Base64|JsonReply|WriteCopy|CaptureWhole)"],
                          check=True, capture_output=True, text=True).stdout
     steps = {}
@@ -127,12 +127,12 @@ def report(scene, args, goal):
     desk_ms = statistics.median(desk_times)
     peer_ms = {name: statistics.median(times) for name, times in peer_times.items()}
     bare = steps["CaptureShm"] + steps["Scale"] + steps["Jpeg"] + steps["Png"]
-    print(f"== {scene}")
+    print(f"== {scene} (load average {os.getloadavg()[0]:.1f} at the end)")
     print(f"zandrel-desk screenshot (request to reply, OCR copy on disk): {desk_ms:7.1f} ms median of {len(desk_times)}")
     for name, ms in peer_ms.items():
         print(f"  {name:20s} {ms:7.1f} ms   {ms / desk_ms:5.1f} x slower")
     fastest = min(peer_ms, key=peer_ms.get)
-    print(f"  fastest peer: {fastest}, ratio {peer_ms[fastest] / desk_ms:.1f} (goal at least 5)")
+    print(f"  fastest peer: {fastest}, ratio {peer_ms[fastest] / desk_ms:.1f}")
     print(f"  bare steps alone: capture {steps['CaptureShm']:.2f} + scale {steps['Scale']:.2f} + JPEG "
           f"{steps['Jpeg']:.2f} + PNG {steps['Png']:.2f} = {bare:.1f} ms; request / bare = {desk_ms / bare:.2f} "
           "(goal at most 1.5)")

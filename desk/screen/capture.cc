@@ -37,9 +37,9 @@ double fitScale(Rect region, double maxW, double maxH) {
   return std::fmin(std::fmin(maxW / region.width, maxH / region.height), 1.0);
 }
 
-std::optional<std::string> writeCopy(Files& files, const PixelBuffer& picture) {
+std::optional<std::string> writeCopy(Files& files, PngEncoder& encoder) {
   try {
-    std::optional<std::vector<uint8_t>> bytes = png(picture);
+    std::optional<std::vector<uint8_t>> bytes = encoder.finish();
     if (!bytes) return std::nullopt;
     return writeOcrCopy(files, *bytes);
   } catch (const std::exception&) {
@@ -65,17 +65,23 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
-  // The OCR copy is compressed and written while the delivered image is made; it is complete on
-  // disk before this returns or throws, so a copy made before a later failure stays. Nothing else
-  // touches the files meanwhile.
-  std::future<std::optional<std::string>> ocrFile =
-      std::async(std::launch::async | std::launch::deferred, writeCopy, std::ref(platform.files),
-                 std::cref(*picture));
-  std::optional<PixelBuffer> small = scaled(*picture, output);
+  // A helper thread shares the scaling of the delivered image with this one and then starts on the
+  // bands of the OCR copy while this thread makes the JPEG; then both compress the bands left. The
+  // copy is complete on disk before this returns or throws, so a copy made before a later failure
+  // stays. Nothing else touches the files meanwhile.
+  Scaling scaling(*picture, output);
+  PngEncoder copy(*picture);
+  std::future<void> helper = std::async(std::launch::async | std::launch::deferred, [&scaling, &copy] {
+    scaling.work();
+    copy.work();
+  });
+  std::optional<PixelBuffer> small = scaling.finish();
   double quality = request.what == "display" || request.what == "all" ? 0.72 : 0.85;
   std::optional<std::vector<uint8_t>> encoded = small ? jpeg(*small, quality) : std::nullopt;
   std::string image = encoded ? base64(*encoded) : std::string();
-  std::optional<std::string> ocrPath = ocrFile.get();
+  copy.work();
+  helper.get();
+  std::optional<std::string> ocrPath = writeCopy(platform.files, copy);
   if (!encoded) throw TargetError(kNotEncoded);
 
   state.mapping.record(region, output);

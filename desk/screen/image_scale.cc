@@ -2,8 +2,10 @@
 
 #include <libyuv/scale_argb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace zandrel {
@@ -20,22 +22,56 @@ int32_t side(double value) {
 
 }  // namespace
 
-std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size) {
+Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
   int32_t width = side(size.width);
   int32_t height = side(size.height);
-  if (image.empty() || width == 0 || height == 0) return std::nullopt;
-  if (width == image.width() && height == image.height()) return image;
+  if (image.empty() || width == 0 || height == 0) {
+    failed_ = true;
+    return;
+  }
+  if (width == image.width() && height == image.height()) {
+    out_ = image;
+    return;
+  }
   try {
-    PixelBuffer out(width, height);
-    // The box filter averages every source pixel an output pixel covers: thin lines and small
-    // text fade into grey instead of vanishing between samples.
-    int failed = libyuv::ARGBScale(image.data(), static_cast<int>(image.stride()), image.width(), image.height(),
-                                   out.data(), static_cast<int>(out.stride()), width, height, libyuv::kFilterBox);
-    if (failed) return std::nullopt;
-    return out;
+    // Left uninitialised: the strips write every pixel.
+    size_t stride = static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel;
+    out_.emplace(width, height, stride,
+                 std::shared_ptr<uint8_t>(new uint8_t[stride * static_cast<size_t>(height)],
+                                          std::default_delete<uint8_t[]>()));
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    failed_ = true;
+    return;
+  }
+  parts_ = std::clamp(height / kMinRowsPerPart, 1, kParts);
+}
+
+void Scaling::work() noexcept {
+  for (int part = next_++; part < parts_; part = next_++) {
+    int32_t height = out_->height();
+    int32_t top = height * part / parts_;
+    int32_t bottom = height * (part + 1) / parts_;
+    // The box filter averages every source pixel an output pixel covers: thin lines and small
+    // text fade into grey instead of vanishing between samples. Each strip is the part of the whole
+    // result it clips, to the pixel.
+    if (libyuv::ARGBScaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
+                              out_->data(), static_cast<int>(out_->stride()), out_->width(), height, 0, top,
+                              out_->width(), bottom - top, libyuv::kFilterBox)) {
+      partFailed_ = true;
+    }
+    ++done_;
+    done_.notify_all();
   }
 }
+
+std::optional<PixelBuffer> Scaling::finish() {
+  if (failed_) return std::nullopt;
+  work();
+  for (int done = done_.load(); done < parts_; done = done_.load()) done_.wait(done);
+  if (partFailed_) return std::nullopt;
+  return out_;
+}
+
+std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size) { return Scaling(image, size).finish(); }
 
 }  // namespace zandrel

@@ -1,146 +1,171 @@
 #include "desk/screen/png.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <libyuv/convert_from_argb.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <thread>
 
 namespace zandrel {
 
 // The PNG is written here rather than through libpng because its compressed data is made in
-// horizontal bands at the same time: each band is a raw deflate stream ended by a sync flush (the
-// last one by the final block), so that the bands joined in order form the single zlib stream a PNG
-// holds. Checksums of the bands are combined, not recomputed.
+// horizontal bands at the same time, by ISA-L's deflate, several times faster than zlib's fastest
+// level on screen contents and smaller too. Each band is a raw deflate stream ended by a sync flush
+// (the last one by the final block), so that the bands joined in order form the single zlib stream
+// a PNG holds. Checksums of the bands are combined, not recomputed.
 
-namespace {
-
-constexpr int32_t kMinRowsPerBand = 64;
-constexpr int kMaxBands = 4;
-constexpr int32_t kRowsPerStep = 16;
-
-struct Band {
+struct PngEncoder::Band {
   int32_t firstRow = 0;
   int32_t endRow = 0;
   bool last = false;
   std::unique_ptr<uint8_t[]> out;
   size_t outSize = 0;
-  uLong adler = 1;  // of the filtered rows, as the zlib trailer needs
-  uLong crc = 0;    // of the compressed bytes, for the IDAT chunk
+  uint32_t adler = 1;  // of the filtered rows, as the zlib trailer needs
+  uint32_t crc = 0;    // of the compressed bytes, for the IDAT chunk
   bool ok = false;
 };
 
-class RowFilter {
-public:
-  RowFilter(const PixelBuffer& image, PngSettings::Filter filter)
-      : image_(image), filter_(filter), width_(static_cast<size_t>(image.width())),
-        current_(new uint8_t[width_ * 3]), above_(new uint8_t[width_ * 3]()) {}
+namespace {
 
-  size_t lineBytes() const { return 1 + width_ * 3; }
+using Band = PngEncoder::Band;
 
-  // Writes row y, filtered, as the filter type byte and the row's bytes.
-  void write(int32_t y, uint8_t* line) {
-    using Filter = PngSettings::Filter;
-    if (filter_ == Filter::up && y > 0 && !haveAbove_) rgb(y - 1, above_.get());
-    uint8_t* rgbRow = filter_ == Filter::none ? line + 1 : current_.get();
-    rgb(y, rgbRow);
-    size_t n = width_ * 3;
-    uint8_t* out = line + 1;
-    if (filter_ == Filter::none) {
-      line[0] = 0;
-    } else if (filter_ == Filter::sub) {
-      line[0] = 1;
-      std::memcpy(out, rgbRow, std::min<size_t>(3, n));
-      for (size_t i = 3; i < n; ++i) out[i] = static_cast<uint8_t>(rgbRow[i] - rgbRow[i - 3]);
-    } else {
-      line[0] = 2;
-      const uint8_t* above = above_.get();
-      for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(rgbRow[i] - above[i]);
-      std::swap(current_, above_);
-      haveAbove_ = true;
+// Bands of about this many rows give a 1080-row screen eight bands: enough for a thread that joins
+// late to still find work, few enough that restarting the compressor's history costs little.
+constexpr int32_t kRowsPerBand = 136;
+constexpr int kMaxThreads = 4;
+// Rows filtered at a time and handed to the compressor: a few hundred kilobytes at most, so that
+// they are still in the cache when it reads them.
+constexpr int32_t kRowsPerStep = 16;
+
+// a - b, byte by byte, over n bytes; the buffers do not overlap out.
+void subtract(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes16 x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    x -= y;
+    std::memcpy(out + i, &x, 16);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(a[i] - b[i]);
+}
+
+// How many of the n pixels at row + 4 repeat the colour of the pixel before them.
+size_t repeats(const uint8_t* row, size_t n) {
+  using Words4 = uint32_t __attribute__((vector_size(16)));
+  using Signed4 = int32_t __attribute__((vector_size(16)));
+  constexpr uint32_t kColour = 0x00ffffff;  // blue, green, red in a little-endian word
+  Signed4 counts{};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Words4 left, here;
+    std::memcpy(&left, row + 4 * i, 16);
+    std::memcpy(&here, row + 4 * i + 4, 16);
+    counts += ((left ^ here) & kColour) == 0;  // -1 where true
+  }
+  size_t same = static_cast<size_t>(-(counts[0] + counts[1] + counts[2] + counts[3]));
+  for (; i < n; ++i) {
+    uint32_t left, here;
+    std::memcpy(&left, row + 4 * i, 4);
+    std::memcpy(&here, row + 4 * i + 4, 4);
+    same += ((left ^ here) & kColour) == 0;
+  }
+  return same;
+}
+
+// Writes row y filtered: the filter type byte, then the row's red, green and blue bytes. Filters
+// work byte by byte, so they are applied to the four-byte pixels first (into scratch, one row of
+// them) and the unused byte is dropped afterwards along with the reordering.
+void filterRow(const PixelBuffer& image, int32_t y, PngSettings::Filter filter, uint8_t* scratch, uint8_t* line) {
+  using Filter = PngSettings::Filter;
+  size_t width = static_cast<size_t>(image.width());
+  const uint8_t* row = image.row(y);
+  const uint8_t* source = row;
+  line[0] = 0;
+  // A row that is nearly all runs of one colour (a window, text, an empty desktop) stays
+  // unfiltered: the compressor finds its runs and repeated rows as they are, and it comes out
+  // smaller so. One with more going on (a photograph, a gradient, even beside a window) is smaller
+  // as differences from the left.
+  if (filter == Filter::sub || (filter == Filter::byContent && repeats(row, width - 1) * 16 < (width - 1) * 13)) {
+    line[0] = 1;
+    std::memcpy(scratch, row, 4);
+    subtract(row + 4, row, scratch + 4, 4 * (width - 1));
+    source = scratch;
+  } else if (filter == Filter::up) {
+    line[0] = 2;
+    // The first row's neighbour above is taken as zero, which leaves it as it is.
+    if (y > 0) {
+      subtract(row, image.row(y - 1), scratch, 4 * width);
+      source = scratch;
     }
   }
+  // libyuv's "RAW" is red, green, blue in memory; its "ARGB" is our blue, green, red, unused.
+  libyuv::ARGBToRAW(source, 0, line + 1, 0, image.width(), 1);
+}
 
-private:
-  void rgb(int32_t y, uint8_t* to) const {
-    // libyuv's "RAW" is red, green, blue in memory; its "ARGB" is our blue, green, red, unused.
-    libyuv::ARGBToRAW(image_.row(y), static_cast<int>(image_.stride()), to, static_cast<int>(width_ * 3),
-                      image_.width(), 1);
+uint32_t levelBufferSize(int level) {
+  switch (level) {
+    case 1: return ISAL_DEF_LVL1_DEFAULT;
+    case 2: return ISAL_DEF_LVL2_DEFAULT;
+    case 3: return ISAL_DEF_LVL3_DEFAULT;
+    default: return 0;
   }
+}
 
-  const PixelBuffer& image_;
-  PngSettings::Filter filter_;
-  size_t width_;
-  std::unique_ptr<uint8_t[]> current_;
-  std::unique_ptr<uint8_t[]> above_;
-  bool haveAbove_ = false;
+// What one thread needs to compress bands, made once per thread and reused for each band it takes.
+struct Worker {
+  explicit Worker(const PixelBuffer& image, int level)
+      : lineBytes(1 + 3 * static_cast<size_t>(image.width())), stream(new isal_zstream),
+        levelBuffer(new uint8_t[std::max<uint32_t>(levelBufferSize(level), 1)]),
+        scratch(new uint8_t[4 * static_cast<size_t>(image.width())]), lines(new uint8_t[lineBytes * kRowsPerStep]) {}
+
+  size_t lineBytes;
+  std::unique_ptr<isal_zstream> stream;
+  std::unique_ptr<uint8_t[]> levelBuffer;
+  std::unique_ptr<uint8_t[]> scratch;
+  std::unique_ptr<uint8_t[]> lines;
 };
 
-// Whether most pixels of the band repeat their left neighbour, judged from every eighth row.
-bool mostlyFlat(const PixelBuffer& image, int32_t firstRow, int32_t endRow) {
-  size_t same = 0, all = 0;
-  for (int32_t y = firstRow; y < endRow; y += 8) {
-    const uint8_t* row = image.row(y);
-    for (int32_t x = 1; x < image.width(); ++x) {
-      const uint8_t* p = row + 4 * static_cast<size_t>(x);
-      same += p[0] == p[-4] && p[1] == p[-3] && p[2] == p[-2];
-    }
-    all += static_cast<size_t>(image.width() - 1);
-  }
-  return same * 2 >= all;
-}
-
-bool deflateBand(const PixelBuffer& image, const PngSettings& settings, Band& band) {
-  PngSettings::Filter filterKind = settings.filter;
-  int strategy = settings.strategy;
-  if (filterKind == PngSettings::Filter::byContent) {
-    bool flat = mostlyFlat(image, band.firstRow, band.endRow);
-    filterKind = flat ? PngSettings::Filter::none : PngSettings::Filter::sub;
-    strategy = flat ? Z_DEFAULT_STRATEGY : Z_RLE;
-  }
-  RowFilter filter(image, filterKind);
-  size_t lineBytes = filter.lineBytes();
-  size_t rawBytes = lineBytes * static_cast<size_t>(band.endRow - band.firstRow);
-  std::unique_ptr<uint8_t[]> lines(new uint8_t[lineBytes * kRowsPerStep]);
-  z_stream z{};
-  if (deflateInit2(&z, settings.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
-  std::unique_ptr<z_stream, int (*)(z_stream*)> stream(&z, deflateEnd);
-  // Room for the worst case, left untouched where the compressed data does not reach.
-  size_t capacity = deflateBound(&z, rawBytes) + 16;
+bool deflateBand(const PixelBuffer& image, const PngSettings& settings, Worker& worker, Band& band) {
+  size_t rawBytes = worker.lineBytes * static_cast<size_t>(band.endRow - band.firstRow);
+  // Beyond the worst case: data that does not compress goes into stored blocks of 64 KiB, each
+  // with a five-byte header.
+  size_t capacity = rawBytes + rawBytes / 64 + 1024;
+  if (capacity > UINT32_MAX) return false;
   band.out.reset(new uint8_t[capacity]);
+
+  isal_zstream& z = *worker.stream;
+  isal_deflate_init(&z);
+  z.level = static_cast<uint32_t>(settings.level);
+  z.level_buf = worker.levelBuffer.get();
+  z.level_buf_size = levelBufferSize(settings.level);
+  z.gzip_flag = IGZIP_DEFLATE;
   z.next_out = band.out.get();
-  z.avail_out = static_cast<uInt>(capacity);
+  z.avail_out = static_cast<uint32_t>(capacity);
   for (int32_t y = band.firstRow; y < band.endRow; y += kRowsPerStep) {
     int32_t rows = std::min(kRowsPerStep, band.endRow - y);
-    for (int32_t k = 0; k < rows; ++k) filter.write(y + k, lines.get() + lineBytes * k);
-    size_t bytes = lineBytes * static_cast<size_t>(rows);
-    band.adler = adler32_z(band.adler, lines.get(), bytes);
-    z.next_in = lines.get();
-    z.avail_in = static_cast<uInt>(bytes);
+    for (int32_t k = 0; k < rows; ++k) {
+      filterRow(image, y + k, settings.filter, worker.scratch.get(), worker.lines.get() + worker.lineBytes * k);
+    }
+    size_t bytes = worker.lineBytes * static_cast<size_t>(rows);
+    band.adler = isal_adler32(band.adler, worker.lines.get(), bytes);
     bool end = y + rows >= band.endRow;
-    int status = deflate(&z, end ? (band.last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
-    if (status == Z_STREAM_ERROR || z.avail_in != 0 || (end && band.last && status != Z_STREAM_END)) return false;
+    z.next_in = worker.lines.get();
+    z.avail_in = static_cast<uint32_t>(bytes);
+    z.end_of_stream = end && band.last;
+    z.flush = end && !band.last ? SYNC_FLUSH : NO_FLUSH;
+    if (isal_deflate(&z) != COMP_OK || z.avail_in != 0) return false;
   }
+  // Everything is out once the stream waits for a new block (after the flush) or has ended.
+  if (z.internal_state.state != (band.last ? ZSTATE_END : ZSTATE_NEW_HDR)) return false;
   band.outSize = capacity - z.avail_out;
-  band.crc = crc32_z(0, band.out.get(), band.outSize);
+  band.crc = crc32_gzip_refl(0, band.out.get(), band.outSize);
   return true;
-}
-
-void runBand(const PixelBuffer& image, const PngSettings& settings, Band& band) {
-  try {
-    band.ok = deflateBand(image, settings, band);
-  } catch (const std::bad_alloc&) {
-    band.ok = false;
-  }
-}
-
-int bandCount(const PngSettings& settings, int32_t height) {
-  int wanted = settings.bands;
-  if (wanted <= 0) wanted = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxBands}));
-  return std::max(1, std::min(wanted, height / kMinRowsPerBand));
 }
 
 void putBig32(std::vector<uint8_t>& out, uint32_t value) {
@@ -151,18 +176,17 @@ void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
   putBig32(out, static_cast<uint32_t>(size));
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data, data + size);
-  uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
-  // zlib reads a null buffer as a request for the initial value, so an empty chunk adds nothing.
-  if (size > 0) crc = crc32_z(crc, data, size);
-  putBig32(out, static_cast<uint32_t>(crc));
+  uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const uint8_t*>(type), 4);
+  crc = crc32_gzip_refl(crc, data, size);
+  putBig32(out, crc);
 }
 
-std::vector<uint8_t> assemble(const PixelBuffer& image, const std::vector<Band>& bands) {
+std::vector<uint8_t> assemble(const PixelBuffer& image, const Band* bands, size_t count) {
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   // Compression method 8 with a 32 KiB window, level "fastest", no dictionary.
   static constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
   size_t compressed = sizeof kZlibHeader + 4;
-  for (const Band& band : bands) compressed += band.outSize;
+  for (size_t i = 0; i < count; ++i) compressed += bands[i].outSize;
 
   std::vector<uint8_t> out;
   out.reserve(sizeof kSignature + 25 + 12 + compressed + 12);
@@ -178,18 +202,21 @@ std::vector<uint8_t> assemble(const PixelBuffer& image, const std::vector<Band>&
   out.insert(out.end(), {'I', 'D', 'A', 'T'});
   out.insert(out.end(), std::begin(kZlibHeader), std::end(kZlibHeader));
   uLong adler = 1;
-  for (const Band& band : bands) {
+  size_t lineBytes = 1 + 3 * static_cast<size_t>(image.width());
+  for (size_t i = 0; i < count; ++i) {
+    const Band& band = bands[i];
     out.insert(out.end(), band.out.get(), band.out.get() + band.outSize);
-    adler = band.firstRow == 0 ? band.adler
-                               : adler32_combine(adler, band.adler,
-                                                 static_cast<z_off_t>((1 + 3 * static_cast<size_t>(image.width())) *
-                                                                      static_cast<size_t>(band.endRow - band.firstRow)));
+    adler = i == 0 ? band.adler
+                   : adler32_combine(adler, band.adler,
+                                     static_cast<z_off_t>(lineBytes * static_cast<size_t>(band.endRow - band.firstRow)));
   }
   putBig32(out, static_cast<uint32_t>(adler));
   // The chunk's checksum covers its type and data: the header, the bands and the trailer.
-  uLong crc = crc32_z(0, out.data() + typeAt, 4 + sizeof kZlibHeader);
-  for (const Band& band : bands) crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.outSize));
-  crc = crc32_z(crc, out.data() + out.size() - 4, 4);
+  uLong crc = crc32_gzip_refl(0, out.data() + typeAt, 4 + sizeof kZlibHeader);
+  for (size_t i = 0; i < count; ++i) {
+    crc = crc32_combine(crc, bands[i].crc, static_cast<z_off_t>(bands[i].outSize));
+  }
+  crc = crc32_gzip_refl(static_cast<uint32_t>(crc), out.data() + out.size() - 4, 4);
   putBig32(out, static_cast<uint32_t>(crc));
   chunk(out, "IEND", nullptr, 0);
   return out;
@@ -197,40 +224,62 @@ std::vector<uint8_t> assemble(const PixelBuffer& image, const std::vector<Band>&
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> png(const PixelBuffer& image, const PngSettings& settings) {
-  if (image.empty()) return std::nullopt;
-  int count = bandCount(settings, image.height());
-  std::vector<Band> bands(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    bands[i].firstRow = static_cast<int32_t>(static_cast<int64_t>(image.height()) * i / count);
-    bands[i].endRow = static_cast<int32_t>(static_cast<int64_t>(image.height()) * (i + 1) / count);
-    bands[i].last = i == count - 1;
+PngEncoder::PngEncoder(const PixelBuffer& image, const PngSettings& settings) : image_(image), settings_(settings) {
+  if (image_.empty() || settings_.level < 0 || settings_.level > ISAL_DEF_MAX_LEVEL) return;
+  int32_t rows = settings_.bandRows > 0 ? settings_.bandRows : kRowsPerBand;
+  size_t count = static_cast<size_t>((image_.height() + rows - 1) / rows);
+  bands_.reset(new Band[count]);
+  bandCount_ = count;
+  for (size_t i = 0; i < count; ++i) {
+    bands_[i].firstRow = static_cast<int32_t>(static_cast<int64_t>(image_.height()) * static_cast<int64_t>(i) /
+                                              static_cast<int64_t>(count));
+    bands_[i].endRow = static_cast<int32_t>(static_cast<int64_t>(image_.height()) * static_cast<int64_t>(i + 1) /
+                                            static_cast<int64_t>(count));
+    bands_[i].last = i == count - 1;
   }
-  std::vector<std::thread> helpers;
-  size_t next = 1;
+}
+
+PngEncoder::~PngEncoder() = default;
+
+void PngEncoder::work() noexcept {
+  if (next_.load(std::memory_order_relaxed) >= bandCount_) return;
   try {
-    helpers.reserve(bands.size());
-    for (; next < bands.size(); ++next) {
-      helpers.emplace_back(runBand, std::cref(image), std::cref(settings), std::ref(bands[next]));
-    }
-  } catch (const std::exception&) {
-    // Without more threads the rest is compressed here, one band after the other.
+    Worker worker(image_, settings_.level);
+    for (size_t i = next_++; i < bandCount_; i = next_++) bands_[i].ok = deflateBand(image_, settings_, worker, bands_[i]);
+  } catch (const std::bad_alloc&) {
+    // The bands this thread took stay unfinished, which finish() reports.
   }
-  runBand(image, settings, bands[0]);
-  for (; next < bands.size(); ++next) runBand(image, settings, bands[next]);
-  for (std::thread& helper : helpers) helper.join();
+}
+
+std::optional<std::vector<uint8_t>> PngEncoder::finish() {
+  if (bandCount_ == 0) return std::nullopt;
   size_t compressed = 0;
-  for (const Band& band : bands) {
-    if (!band.ok) return std::nullopt;
-    compressed += band.outSize;
+  for (size_t i = 0; i < bandCount_; ++i) {
+    if (!bands_[i].ok) return std::nullopt;
+    compressed += bands_[i].outSize;
   }
   // A chunk holds at most 2^31 - 1 bytes; one IDAT chunk is all that is written.
   if (compressed > 0x7fff0000) return std::nullopt;
   try {
-    return assemble(image, bands);
+    return assemble(image_, bands_.get(), bandCount_);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::optional<std::vector<uint8_t>> png(const PixelBuffer& image, const PngSettings& settings) {
+  PngEncoder encoder(image, settings);
+  int wanted = settings.threads;
+  if (wanted <= 0) wanted = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxThreads}));
+  std::vector<std::thread> helpers;
+  try {
+    for (int i = 1; i < wanted; ++i) helpers.emplace_back([&encoder] { encoder.work(); });
+  } catch (const std::exception&) {
+    // Without more threads the bands are compressed here, one after the other.
+  }
+  encoder.work();
+  for (std::thread& helper : helpers) helper.join();
+  return encoder.finish();
 }
 
 }  // namespace zandrel
