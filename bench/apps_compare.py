@@ -54,6 +54,8 @@ def window_list(desk):
         ratio = statistics.median(ours) / statistics.median(peer)
         print(f"list_windows, {count} windows: ours {median_ms(ours):.2f} ms, wmctrl -lp {median_ms(peer):.2f} ms, "
               f"ratio {ratio:.2f} (goal <= 0.5), load {load():.1f}")
+        print(f"ROW list_windows, {count} windows|{median_ms(ours):.2f} ms|{median_ms(peer):.2f} ms (wmctrl -lp)|"
+              f"{ratio:.2f}|<= 0.5x|{'yes' if ratio <= 0.5 else 'no'}")
     finally:
         for proc in extra:
             proc.kill()
@@ -69,6 +71,8 @@ def installed_list(env, folder):
         samples = [timed(lambda: desk.result("list_apps", installed=True, query="app 1")) for _ in range(ROUNDS)]
         print(f"list_apps installed, {len(names)} names listed of 500+ entries: warm median {median_ms(samples):.2f} ms, "
               f"max {max(samples) * 1000:.2f} ms (goal <= 20 ms), load {load():.1f}")
+        print(f"ROW list_apps installed, 500+ entries, warm|{median_ms(samples):.2f} ms|-|-|<= 20 ms|"
+              f"{'yes' if median_ms(samples) <= 20 else 'no'}")
 
 
 def launch(env):

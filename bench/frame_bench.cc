@@ -1,7 +1,9 @@
 // Measures a JSON-lines server the way the host uses it: time from exec to the ready line, resident
 // memory once idle, and strict request/reply round trips of "ping" per second through pipes.
+// With --peer-exit, every start is followed by one run of the peer command (words split on spaces),
+// timed from exec to its exit, so that both meet the machine's load alike.
 //
-//   frame_bench [--starts N] [--pings N] -- COMMAND [ARG]...
+//   frame_bench [--starts N] [--pings N] [--peer-exit "PEER ARG..."] -- COMMAND [ARG]...
 
 #include <signal.h>
 #include <spawn.h>
@@ -115,6 +117,33 @@ struct Child {
   }
 };
 
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t space = text.find(' ', at);
+    if (space == std::string::npos) space = text.size();
+    if (space > at) out.push_back(text.substr(at, space - at));
+    at = space + 1;
+  }
+  return out;
+}
+
+// Milliseconds from exec to the exit of the command, its output read and dropped.
+double exitMs(std::vector<char*>& argv) {
+  auto begin = Clock::now();
+  Child child = Child::start(argv);
+  close(child.in);
+  char chunk[4096];
+  while (read(child.out, chunk, sizeof chunk) > 0) {
+  }
+  close(child.out);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "%s failed\n", argv[0]);
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -124,11 +153,16 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int starts = 50, pings = 20000;
+  std::vector<std::string> peer;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (!std::strcmp(argv[i], "--starts") && i + 1 < argc) starts = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--pings") && i + 1 < argc) pings = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--peer-exit") && i + 1 < argc) peer = words(argv[++i]);
   }
+  std::vector<char*> peerArgv;
+  for (std::string& word : peer) peerArgv.push_back(word.data());
+  peerArgv.push_back(nullptr);
   if (i + 1 >= argc) {
     std::fprintf(stderr, "usage: frame_bench [--starts N] [--pings N] -- COMMAND [ARG]...\n");
     return 2;
@@ -137,7 +171,7 @@ int main(int argc, char** argv) {
   command.push_back(nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::vector<double> startMs;
+  std::vector<double> startMs, peerMs;
   long rssKb = 0;
   for (int run = 0; run < starts; ++run) {
     auto begin = Clock::now();
@@ -148,7 +182,9 @@ int main(int argc, char** argv) {
     usleep(run == 0 ? 200000 : 0);
     if (run == 0) rssKb = child.residentKb();
     child.finish();
+    if (!peer.empty()) peerMs.push_back(exitMs(peerArgv));
   }
+  if (!peerMs.empty()) std::printf("peer_exec_to_exit_median_ms %.2f\n", median(peerMs));
 
   Child child = Child::start(command);
   child.readLine();
@@ -166,6 +202,6 @@ int main(int argc, char** argv) {
   child.finish();
 
   std::printf("start_to_ready_median_ms %.2f\nidle_rss_kb %ld\npings_per_second %.0f\ncpu_us_per_ping %.1f\n",
-              median(startMs), rssKb, pings / seconds, cpuSeconds * 1e6 / pings);
+              median(startMs), rssKb, pings > 0 ? pings / seconds : 0.0, pings > 0 ? cpuSeconds * 1e6 / pings : 0.0);
   return 0;
 }

@@ -1,10 +1,11 @@
 #!/bin/bash
 # Start-up, idle memory and ping round trips of zandrel-desk next to a minimal Python JSON-lines
 # echo server, measured in the same run, on the machine as it is (quiet) and with two spinning
-# processes loading both cores (busy). Usage: bench/frame_compare.sh [BUILD_DIR]
+# processes loading both cores (busy); then, on a private virtual desktop, the start-up next to one
+# `xdotool getmouselocation` process, interleaved. Usage: bench/frame_compare.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
+build=$(cd "${1:-$here/../build}" && pwd)
 bench=$build/bench/frame_bench
 
 spinners=()
@@ -34,8 +35,13 @@ measure() {  # $1 = quiet or busy; leaves the figures in desk and py
 }
 
 measure quiet
-awk -v a="$(figure "$desk" start_to_ready_median_ms)" -v b="$(figure "$py" start_to_ready_median_ms)" 'BEGIN {
-  printf "ROW exec to ready line|%.1f ms|%.1f ms (python echo)|%.2f|<= 10 ms|%s\n", a, b, a / b, (a <= 10) ? "yes" : "no" }'
+echo "== start-up on a virtual desktop, next to xdotool getmouselocation (load $(cut -d' ' -f1 /proc/loadavg))"
+startup=$("$here/../tests/desktop" -- "$bench" --starts 100 --pings 0 --peer-exit "xdotool getmouselocation" \
+  -- "$build/zandrel-desk")
+echo "$startup" | grep -E 'start_to_ready|peer_exec' | sed 's/^/  /'
+awk -v a="$(figure "$startup" start_to_ready_median_ms)" -v b="$(figure "$startup" peer_exec_to_exit_median_ms)" 'BEGIN {
+  printf "ROW exec to ready line|%.1f ms|%.1f ms (xdotool getmouselocation)|%.2f|<= 10 ms and <= 1x|%s\n", a, b, a / b,
+         (a <= 10 && a <= b) ? "yes" : "no" }'
 awk -v a="$(figure "$desk" idle_rss_kb)" -v b="$(figure "$py" idle_rss_kb)" 'BEGIN {
   printf "ROW idle resident memory|%.1f MB|%.1f MB (python echo)|%.2f|<= 10 MB|%s\n", a / 1024, b / 1024, a / b,
          (a <= 10240) ? "yes" : "no" }'

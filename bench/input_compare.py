@@ -162,12 +162,22 @@ def main():
         if os.environ.get("XDOTOOL_NO_DELAY"):
             xdo_fast.append(type_with_xdotool(0))
     print(f"500-character mixed text, {RUNS} runs each, median times:")
+    above = {}
     for name, _ in binaries:
         ours = report(name + " type_text", runs[name])
-        print(f"  beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: {ours - PAUSES_PER_CHARACTER_MS:.2f} ms per character")
-    report("xdotool type (12 ms delay)", xdo_default)
+        above[name] = ours - PAUSES_PER_CHARACTER_MS
+        print(f"  beyond its {PAUSES_PER_CHARACTER_MS} ms of pauses: {above[name]:.2f} ms per character")
+    peer = report("xdotool type (12 ms delay)", xdo_default)
     if xdo_fast:
         report("xdotool type --delay 0", xdo_fast)
+    # Rows for bench/all.sh: the goal is an absolute one, so the ratio column stays empty.
+    exact = sum(ok for _, ok in runs[binaries[0][0]])
+    peer_exact = sum(ok for _, ok in xdo_default)
+    ours = above[binaries[0][0]]
+    met = ours <= 1.0 and exact == len(runs[binaries[0][0]])
+    print(f"ROW type_text, ms per character above its {PAUSES_PER_CHARACTER_MS} ms of pauses|{ours:.2f} ms, exact "
+          f"{exact}/{RUNS}|{peer:.2f} ms per character, exact {peer_exact}/{RUNS} (xdotool type, 12 ms delay)|-|"
+          f"<= 1 ms and all exact|{'yes' if met else 'no'}")
     print(f"(this machine oversleeps now by {sleep_overshoot_ms():.2f} ms per 4 ms pause; two pauses a character)")
     print(f"load average: {os.getloadavg()[0]:.1f}")
 

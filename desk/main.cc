@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   LetGoAfterLastReply sink(out, state, platform);
   jsonLine(out, Json{{"ready", true}});
   int status = serve(state, platform, 0, sink);
-  letGoOfEverything(state, platform);
+  // After a reply that ends the process, the sink has let go already.
+  if (!state.exitAfterReply) letGoOfEverything(state, platform);
   return status;
 }

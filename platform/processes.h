@@ -14,6 +14,9 @@ public:
   virtual ~ChildProcess() = default;
   // Whether the program is still running. Never blocks.
   virtual bool running() = 0;
+  // Waits until the program ends or ms milliseconds pass, whichever comes first, keeping its output
+  // read meanwhile. A program that has ended returns at once.
+  virtual void waitMs(int64_t ms) = 0;
   // Asks the program (and what it started in its own group) to end. It may take a moment to do so.
   virtual void terminate() = 0;
   // Waits for the program to end, forcing it when it ignores the request to terminate, and returns

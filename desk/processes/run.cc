@@ -7,7 +7,6 @@
 #include <memory>
 #include <variant>
 
-#include "desk/base/sleep.h"
 #include "desk/base/text.h"
 
 namespace zandrel {
@@ -30,7 +29,10 @@ bool validUtf8(const std::string& bytes) {
 constexpr int64_t kLongestTimeoutMs = 24 * 3600 * 1000;
 
 RunResult runStarted(Platform& platform, ChildProcess& child, int64_t deadline) {
-  while (child.running() && platform.clock.nowMs() < deadline) sleepMs(platform, kRunPollMs);
+  // The wait ends as soon as the program does; the time-out is kept on the platform clock.
+  for (int64_t now = platform.clock.nowMs(); child.running() && now < deadline; now = platform.clock.nowMs()) {
+    child.waitMs(std::min(kRunPollMs, deadline - now));
+  }
   if (child.running()) child.terminate();
   std::string bytes = child.finish();
   return {child.exitStatus(), validUtf8(bytes) ? trimWhitespace(bytes) : std::string()};

@@ -17,8 +17,8 @@ struct RunResult {
 
 inline constexpr int64_t kRunPollMs = 50;
 
-// Runs a child program with exactly these arguments and waits for it, polling every 50 ms. A
-// program still running at the time-out is asked to terminate, and what it wrote until then is
+// Runs a child program with exactly these arguments and waits for it, until it ends (checking the
+// time-out at least every 50 ms). A program still running at the time-out is asked to terminate, and what it wrote until then is
 // returned with its (non-zero) status. Never throws.
 RunResult run(Platform& platform, const std::string& path, const std::vector<std::string>& arguments,
               int64_t timeoutMs = 15000);

@@ -17,10 +17,10 @@ struct RunTest : testing::Test {
   }
 };
 
-TEST_F(RunTest, PollsEvery50MsUntilTheProgramEndsAndReturnsItsStatusAndTrimmedOutput) {
+TEST_F(RunTest, WaitsUntilTheProgramEndsAndReturnsItsStatusAndTrimmedOutput) {
   desktop.processes.install("/bin/tool", SimProgram{" \n\tdone: ok\u2028\r\n", 3, 120});
   EXPECT_EQ(runAt("/bin/tool"), (RunResult{3, "done: ok"}));
-  EXPECT_EQ(desktop.clock.sleeps(), (std::vector<int64_t>{50, 50, 50}));
+  EXPECT_EQ(desktop.clock.nowMs(), 120);
   ASSERT_EQ(desktop.processes.started().size(), 1u);
   EXPECT_EQ(desktop.processes.started()[0].arguments, (std::vector<std::string>{"one arg", "two"}));
   EXPECT_FALSE(desktop.processes.started()[0].terminateRequested);

@@ -19,8 +19,8 @@ void jsonLine(LineSink& out, const Json& value) {
   } catch (const std::exception&) {
     return;
   }
+  text += '\n';
   out.write(text);
-  out.write("\n");
 }
 
 namespace {

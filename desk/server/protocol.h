@@ -20,7 +20,8 @@ public:
 // recursion to write it back.
 inline constexpr int kMaxRequestDepth = 512;
 
-// Writes the value as one compact JSON line: the bytes, then a line feed as a second write.
+// Writes the value as one compact JSON line, line feed included, in a single write: the host wakes
+// once per reply and never sees half a line.
 // Text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes, so a reply is
 // never lost to a window title with broken bytes.
 void jsonLine(LineSink& out, const Json& value);

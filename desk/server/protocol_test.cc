@@ -31,9 +31,9 @@ struct ProtocolTest : testing::Test {
   Json reply(std::string_view line) {
     out.writes.clear();
     handle(state, desktop.platform(), out, line);
-    EXPECT_EQ(out.writes.size(), 2u) << line;
-    if (out.writes.size() != 2) return nullptr;
-    EXPECT_EQ(out.writes[1], "\n");
+    EXPECT_EQ(out.writes.size(), 1u) << line;
+    if (out.writes.size() != 1) return nullptr;
+    EXPECT_EQ(out.writes[0].back(), '\n');
     return Json::parse(out.writes[0]);
   }
   bool silent(std::string_view line) {

@@ -4,44 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <thread>
 
 namespace zandrel {
-
-void JobQueue::post(std::function<void()> job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  posted_.notify();
-}
-
-int JobQueue::run() {
-  for (;;) {
-    uint32_t seen = posted_.seen();
-    std::function<void()> job;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_) return status_;
-      if (!jobs_.empty()) {
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-    }
-    if (job) job();
-    else posted_.wait(seen);
-  }
-}
-
-void JobQueue::stop(int status) {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    status_ = status;
-  }
-  posted_.notify();
-}
 
 void FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -104,45 +68,25 @@ bool LineReader::fill() {
   }
 }
 
+namespace {
+
+constexpr size_t kKeptLineBytes = size_t{1} << 20;
+
+}  // namespace
+
 int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
-  JobQueue queue;
-  Wakeup answered;
-  bool exitNow = false;  // Touched only on the main thread.
-
-  // The reader goes back to reading as soon as it has handed a line over, and hands the next one
-  // over only once the current one is answered: requests are still handled strictly one at a time,
-  // and a host that waits for each reply finds the reader already waiting in read(), so the reply
-  // costs no wake-up of the reader.
-  std::thread reader([&] {
-    LineReader lines(inputFd);
-    std::string line;
-    uint32_t seen = answered.seen();
-    bool first = true;
-    while (lines.next(line)) {
-      if (!first) answered.wait(seen);
-      first = false;
-      seen = answered.seen();
-      queue.post([&, request = std::move(line)] {
-        if (handle(state, platform, out, request)) {
-          exitNow = true;
-          queue.stop(0);
-          return;  // The reader stays parked; the process ends with this reply.
-        }
-        answered.notify();
-      });
-      line.clear();
-    }
-    queue.post([&] { queue.stop(0); });
-  });
-
-  int status = queue.run();
-  if (exitNow) {
-    // The reader is parked waiting for an answer that will never come; end without joining it.
-    reader.detach();
-    std::_Exit(status);
+  // The main thread reads its own input: a request costs the host's wake-up of this thread and
+  // nothing more, where a separate reader would add a hand-off between threads to every request.
+  // The next line is read only after the current reply has been written, so requests are handled
+  // one at a time in order, and end of input is seen only after the last reply.
+  LineReader lines(inputFd);
+  std::string line;
+  while (lines.next(line)) {
+    if (handle(state, platform, out, line)) return 0;
+    // One huge line must not pin its memory for the rest of the session.
+    if (line.capacity() > kKeptLineBytes) std::string().swap(line);
   }
-  reader.join();
-  return status;
+  return 0;
 }
 
 }  // namespace zandrel

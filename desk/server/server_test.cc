@@ -57,26 +57,12 @@ TEST(LineReader, LongLinesCostWorkInProportionToTheirLength) {
   EXPECT_LE(reading.searched, big.size() + 4);
 }
 
-TEST(JobQueue, RunsJobsInOrderUntilStopped) {
-  JobQueue queue;
-  std::vector<int> ran;
-  std::thread poster([&] {
-    for (int i = 0; i < 1000; ++i) queue.post([&ran, i] { ran.push_back(i); });
-    queue.post([&] { queue.stop(7); });
-    queue.post([&] { ran.push_back(-1); });
-  });
-  EXPECT_EQ(queue.run(), 7);
-  poster.join();
-  ASSERT_EQ(ran.size(), 1000u);
-  for (int i = 0; i < 1000; ++i) EXPECT_EQ(ran[static_cast<size_t>(i)], i);
-}
-
 struct Collect : LineSink {
   std::string text;
   void write(std::string_view bytes) override { text += bytes; }
 };
 
-// The hand-off between the threads, end to end: every request answered once, in order, then status 0.
+// The request loop, end to end: every request answered once, in order, then status 0.
 TEST(Serve, AnswersEveryRequestInOrderThenEndsAtEndOfInput) {
   sim::SimDesktop desktop;
   DeskState state;
@@ -98,6 +84,22 @@ TEST(Serve, AnswersEveryRequestInOrderThenEndsAtEndOfInput) {
   writer.join();
   close(fds[0]);
   EXPECT_EQ(out.text, expected);
+}
+
+// A reply that ends the process ends the loop at once: the lines after it are not read.
+TEST(Serve, StopsRightAfterAReplyThatEndsTheProcess) {
+  sim::SimDesktop desktop;
+  DeskState state;
+  state.exitAfterReply = true;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string input = "{\"id\":1,\"op\":\"ping\"}\n{\"id\":2,\"op\":\"ping\"}\n";
+  ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  Collect out;
+  EXPECT_EQ(serve(state, desktop.platform(), fds[0], out), 0);
+  EXPECT_EQ(out.text, "{\"id\":1,\"ok\":true,\"result\":\"pong\"}\n");
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ void AtspiAccessibility::noteFailure(const AtspiElement& element, GError* error,
 int32_t AtspiAccessibility::pidOf(const Element& handle) {
   const AtspiElement* element = atspiElement(handle);
   if (!element) return 0;
+  // An application element made for the front window's process already knows it: finding the
+  // application on the bus would cost two requests to the registry and tell nothing new. Typing
+  // asks this before every character.
+  if (element->isApplication && !element->object() && element->pid > 0) return element->pid;
   AtspiAccessible* object = live(*element);
   if (!object) return 0;
   // A control whose window closed belongs to no process any more. Asked afresh, not from a
@@ -161,7 +165,7 @@ Element AtspiAccessibility::activeWindowIn(const AtspiElement& app) {
 }
 
 AxValue AtspiAccessibility::focusedApplication() {
-  int32_t pid = clientPid(ewmh_, ewmh_.activeWindow());
+  int32_t pid = activeClientPid(ewmh_);
   if (pid <= 0) return {};
   // The element finds its application on the bus when it is first asked something, so the
   // question "who is in front" costs no accessibility request at all.
@@ -171,7 +175,7 @@ AxValue AtspiAccessibility::focusedApplication() {
 }
 
 AxValue AtspiAccessibility::focusedElement() {
-  int32_t pid = clientPid(ewmh_, ewmh_.activeWindow());
+  int32_t pid = activeClientPid(ewmh_);
   AtspiAccessible* app = findApplication(pid);
   if (!app) return {};
   AtspiElement appElement(app, pid);

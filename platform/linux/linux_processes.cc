@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -27,6 +30,8 @@ constexpr auto kTerminateGrace = std::chrono::milliseconds(1000);
 constexpr auto kLeftoverOutput = std::chrono::milliseconds(200);
 // Output beyond this is read and dropped, so that a chatty child cannot exhaust memory.
 constexpr size_t kMaxOutput = 64u << 20;
+// How often a wait without a pidfd looks whether the child has ended.
+constexpr int64_t kSliceMs = 2;
 
 int32_t statusOf(int waitStatus) {
   if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
@@ -34,15 +39,21 @@ int32_t statusOf(int waitStatus) {
   return -1;
 }
 
+// Through syscall(): this C library's <sys/pidfd.h> declares pidfd_open without C linkage.
+int openPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
 class LinuxChild : public ChildProcess {
 public:
-  LinuxChild(pid_t pid, int output) : pid_(pid), output_(output) {}
+  // The pidfd becomes readable when the child ends, so a wait can end right then; without one
+  // (a kernel before 5.3, or a sandbox that refuses it) waits go in short slices.
+  LinuxChild(pid_t pid, int output) : pid_(pid), output_(output), ended_(openPidfd(pid)) {}
   ~LinuxChild() override {
     if (!reaped_) {
       signalAll(SIGKILL);
       wait(0);
     }
     close(output_);
+    if (ended_ >= 0) close(ended_);
   }
   LinuxChild(const LinuxChild&) = delete;
   LinuxChild& operator=(const LinuxChild&) = delete;
@@ -50,6 +61,23 @@ public:
   bool running() override {
     drain(0);
     return !wait(WNOHANG);
+  }
+
+  void waitMs(int64_t ms) override {
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
+    while (!wait(WNOHANG)) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+      if (left <= 0) return;
+      if (ended_ < 0) {
+        drain(static_cast<int>(std::min<int64_t>(left, kSliceMs)));
+        if (atEnd_) sleepFor(std::min<int64_t>(left, kSliceMs));
+        continue;
+      }
+      pollfd watched[2] = {{ended_, POLLIN, 0}, {output_, POLLIN, 0}};
+      int got = poll(watched, atEnd_ ? 1 : 2, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+      if (got < 0 && errno != EINTR) return;
+      if (got > 0 && watched[1].revents != 0) drain(0);
+    }
   }
 
   void terminate() override {
@@ -118,8 +146,14 @@ private:
     }
   }
 
+  static void sleepFor(int64_t ms) {
+    timespec pause{0, static_cast<long>(ms) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+
   pid_t pid_;
   int output_;
+  int ended_;  // pidfd, or -1
   std::string bytes_;
   bool atEnd_ = false;
   bool reaped_ = false;

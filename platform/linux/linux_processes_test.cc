@@ -93,6 +93,22 @@ TEST_F(LinuxRunTest, SomethingLeftRunningWithTheOutputOpenDoesNotHoldTheResultBa
   kill(left, SIGKILL);
 }
 
+// A wait ends when the program does, not at the end of its slice, even while something the program
+// left running keeps its output open.
+TEST_F(LinuxRunTest, AWaitEndsWhenTheProgramDoes) {
+  for (std::string script : {"sleep 0.1; exit 4", "sleep 5 & exit 4"}) {
+    auto started = desktop.platform().processes.start("/bin/sh", {"-c", script});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ChildProcess>>(started)) << script;
+    ChildProcess& child = *std::get<std::unique_ptr<ChildProcess>>(started);
+    auto start = steady_clock::now();
+    child.waitMs(20000);
+    EXPECT_LT(seconds(start), 3.0) << script;
+    EXPECT_FALSE(child.running()) << script;
+    child.finish();
+    EXPECT_EQ(child.exitStatus(), 4) << script;
+  }
+}
+
 TEST_F(LinuxRunTest, TheChildStartsCleanInItsOwnGroupWithEmptyInputAndNoInheritedDescriptors) {
   int leaked = open("/dev/null", O_RDONLY);  // not close-on-exec
   std::signal(SIGPIPE, SIG_IGN);

@@ -209,4 +209,22 @@ int32_t clientPid(Ewmh& ewmh, xcb_window_t window) {
   return !pid.empty() && pid[0] > 0 && pid[0] <= INT32_MAX ? static_cast<int32_t>(pid[0]) : 0;
 }
 
+int32_t activeClientPid(Ewmh& ewmh) {
+  xcb_connection_t* c = ewmh.connection();
+  if (!c) return 0;
+  xcb_window_t guess = ewmh.lastActiveWindow();
+  std::optional<xcb_res_query_client_ids_cookie_t> guessPid;
+  if (guess != XCB_NONE && haveRes(c)) {
+    xcb_res_client_id_spec_t spec{guess, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    guessPid = xcb_res_query_client_ids(c, 1, &spec);
+  }
+  xcb_window_t active = ewmh.activeWindow();
+  if (guessPid && active != guess) xcb_discard_reply(c, guessPid->sequence);
+  if (guessPid && active == guess) {
+    auto reply = xreply(awaitReply<xcb_res_query_client_ids_reply_t>(c, *guessPid, nullptr));
+    if (int32_t pid = resPidFrom(reply.get())) return pid;
+  }
+  return clientPid(ewmh, active);
+}
+
 }  // namespace zandrel::linux_x11

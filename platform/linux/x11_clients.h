@@ -36,4 +36,8 @@ std::vector<ClientInfo> readClients(Ewmh& ewmh, AppNames& names, const std::vect
 // The pid of a client: X-Resource's count of the connection's process, else _NET_WM_PID; 0 when neither.
 int32_t clientPid(Ewmh& ewmh, xcb_window_t window);
 
+// The pid of the client the window manager has active; 0 when none. One round trip while the same
+// window stays active (the pid of the last one is asked for alongside), as it does while typing.
+int32_t activeClientPid(Ewmh& ewmh);
+
 }  // namespace zandrel::linux_x11

@@ -63,23 +63,54 @@ xcb_connection_t* Ewmh::connection() {
     *names[i].atom = got ? got->atom : XCB_NONE;
   }
   internedGeneration_ = x_.generation();
+  lastCheck_ = lastActive_ = 0;
   return c;
+}
+
+// The manager's check window rarely changes, so its self-reference is asked for at once, together
+// with the root's answer, and a second round trip is needed only when the root names another one.
+std::optional<xcb_get_property_cookie_t> Ewmh::askLastCheck(xcb_connection_t* c) {
+  if (lastCheck_ == XCB_NONE) return std::nullopt;
+  return askProperty(c, lastCheck_, atoms_.netSupportingWmCheck);
+}
+
+bool Ewmh::checkAnswered(xcb_connection_t* c, xcb_get_property_cookie_t onRoot,
+                         std::optional<xcb_get_property_cookie_t> onLastCheck) {
+  auto rootReply = xreply(awaitReply<xcb_get_property_reply_t>(c, onRoot, nullptr));
+  std::vector<uint32_t> check = propertyWords(rootReply.get());
+  xcb_window_t named = check.empty() ? XCB_NONE : check[0];
+  if (onLastCheck && (named == XCB_NONE || named != lastCheck_)) {
+    xcb_discard_reply(c, onLastCheck->sequence);
+    onLastCheck.reset();
+  }
+  lastCheck_ = XCB_NONE;
+  if (named == XCB_NONE) return false;
+  xcb_get_property_cookie_t onCheck = onLastCheck ? *onLastCheck : askProperty(c, named, atoms_.netSupportingWmCheck);
+  auto checkReply = xreply(awaitReply<xcb_get_property_reply_t>(c, onCheck, nullptr));
+  std::vector<uint32_t> self = propertyWords(checkReply.get());
+  if (self.empty() || self[0] != named) return false;
+  lastCheck_ = named;
+  return true;
 }
 
 bool Ewmh::wmAlive() {
   xcb_connection_t* c = connection();
   if (!c) return false;
-  auto onRoot = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, x_.root(), atoms_.netSupportingWmCheck), nullptr));
-  std::vector<uint32_t> check = propertyWords(onRoot.get());
-  if (check.empty() || check[0] == XCB_NONE) return false;
-  auto onCheck = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, check[0], atoms_.netSupportingWmCheck), nullptr));
-  std::vector<uint32_t> self = propertyWords(onCheck.get());
-  return !self.empty() && self[0] == check[0];
+  auto onRoot = askProperty(c, x_.root(), atoms_.netSupportingWmCheck);
+  return checkAnswered(c, onRoot, askLastCheck(c));
 }
 
-std::vector<xcb_window_t> Ewmh::rootWindows(xcb_atom_t property) {
+std::optional<std::vector<xcb_window_t>> Ewmh::managedRootWindows(xcb_atom_t property) {
   xcb_connection_t* c = connection();
-  auto got = xreply(awaitReply<xcb_get_property_reply_t>(c, askProperty(c, x_.root(), property), nullptr));
+  if (!c) return std::nullopt;
+  auto onRoot = askProperty(c, x_.root(), atoms_.netSupportingWmCheck);
+  auto onLastCheck = askLastCheck(c);
+  auto wanted = askProperty(c, x_.root(), property);
+  if (!checkAnswered(c, onRoot, onLastCheck)) {
+    xcb_discard_reply(c, wanted.sequence);
+    return std::nullopt;
+  }
+  auto got = xreply(awaitReply<xcb_get_property_reply_t>(c, wanted, nullptr));
   std::vector<uint32_t> words = propertyWords(got.get());
   return std::vector<xcb_window_t>(words.begin(), words.end());
 }
@@ -107,25 +138,25 @@ std::vector<xcb_window_t> Ewmh::unmanagedTopLevels() {
 }
 
 std::vector<xcb_window_t> Ewmh::stacking() {
-  if (!wmAlive()) return unmanagedTopLevels();
-  std::vector<xcb_window_t> list = rootWindows(atoms_.netClientListStacking);
-  std::reverse(list.begin(), list.end());
-  return list;
+  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(atoms_.netClientListStacking);
+  if (!list) return unmanagedTopLevels();
+  std::reverse(list->begin(), list->end());
+  return *list;
 }
 
 std::vector<xcb_window_t> Ewmh::clients() {
-  if (!wmAlive()) {
-    std::vector<xcb_window_t> list = unmanagedTopLevels();
-    std::reverse(list.begin(), list.end());
-    return list;
+  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(atoms_.netClientList);
+  if (!list) {
+    list = unmanagedTopLevels();
+    std::reverse(list->begin(), list->end());
   }
-  return rootWindows(atoms_.netClientList);
+  return *list;
 }
 
 xcb_window_t Ewmh::activeWindow() {
-  if (!wmAlive()) return 0;
-  std::vector<xcb_window_t> active = rootWindows(atoms_.netActiveWindow);
-  return active.empty() ? 0 : active[0];
+  std::optional<std::vector<xcb_window_t>> active = managedRootWindows(atoms_.netActiveWindow);
+  lastActive_ = active && !active->empty() ? active->front() : 0;
+  return lastActive_;
 }
 
 void Ewmh::sendToRoot(xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5]) {

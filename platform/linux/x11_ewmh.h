@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,19 +51,31 @@ public:
   std::vector<xcb_window_t> clients();
   // The window with the keyboard focus as the window manager sees it; 0 when unknown.
   xcb_window_t activeWindow();
+  // The answer activeWindow() gave last on this connection (0 before the first): a good guess of
+  // the next one, to ask about alongside it.
+  xcb_window_t lastActiveWindow() const { return lastActive_; }
   // Asks the window manager to focus and raise the client (as a pager or task bar would).
   void activate(xcb_window_t window);
   // Asks the window manager to put the client above the others without focusing it.
   void raise(xcb_window_t window);
 
 private:
-  std::vector<xcb_window_t> rootWindows(xcb_atom_t property);
+  // A root property read in the same round trip as the check that a window manager is alive;
+  // nothing when none is.
+  std::optional<std::vector<xcb_window_t>> managedRootWindows(xcb_atom_t property);
+  bool checkAnswered(xcb_connection_t* c, xcb_get_property_cookie_t onRoot,
+                     std::optional<xcb_get_property_cookie_t> onLastCheck);
+  std::optional<xcb_get_property_cookie_t> askLastCheck(xcb_connection_t* c);
   std::vector<xcb_window_t> unmanagedTopLevels();
   void sendToRoot(xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5]);
 
   X11Connection& x_;
   uint64_t internedGeneration_ = 0;  // The connection the atoms belong to; 0 for none.
   Atoms atoms_{};
+  // Windows seen on the connection of internedGeneration_, kept as guesses that save round trips;
+  // an answer is never taken from them without the server confirming it.
+  xcb_window_t lastCheck_ = 0;
+  xcb_window_t lastActive_ = 0;
 };
 
 }  // namespace zandrel::linux_x11

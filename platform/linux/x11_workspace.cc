@@ -33,7 +33,7 @@ std::optional<RunningApp> X11Workspace::application(int32_t pid) {
   return std::nullopt;
 }
 
-int32_t X11Workspace::frontmostPid() { return clientPid(ewmh_, ewmh_.activeWindow()); }
+int32_t X11Workspace::frontmostPid() { return activeClientPid(ewmh_); }
 
 void X11Workspace::activate(int32_t pid) {
   if (pid <= 0) return;

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_processes.h"
 
+#include <algorithm>
+
 namespace zandrel::sim {
 
 namespace {
@@ -15,6 +17,13 @@ public:
     if (ended_) return false;
     if (program_.runsForMs >= 0 && clock_.nowMs() >= startedAt_ + program_.runsForMs) end(program_.status);
     return !ended_;
+  }
+
+  // The wait ends when the program does, as a real one's does: on the virtual clock.
+  void waitMs(int64_t ms) override {
+    if (!running()) return;
+    if (program_.runsForMs >= 0) ms = std::min(ms, startedAt_ + program_.runsForMs - clock_.nowMs());
+    clock_.sleepMs(ms);
   }
 
   void terminate() override {

@@ -62,3 +62,5 @@ raw.close();
 await client.close();
 const [r, m] = [median(times.raw), median(times.mcp)];
 console.log(`screenshot round trip, median of ${rounds}: raw protocol ${r.toFixed(1)} ms, zandrel-mcp ${m.toFixed(1)} ms, ratio ${(m / r).toFixed(2)}`);
+// The row for bench/all.sh: what MCP adds to a round trip must stay within 5 %.
+console.log(`ROW MCP screenshot round trip|${m.toFixed(1)} ms|${r.toFixed(1)} ms (raw protocol)|${(m / r).toFixed(2)}|<= 1.05x|${m / r <= 1.05 ? 'yes' : 'no'}`);
