@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct Snapshot {
 // Two elements are the same when their application's bus name and their object path are: the
 // registry and every application root share one path, and libatspi's object pointers are not
 // promised to be unique.
-class AtspiElement : public ElementRef {
+class AtspiElement : public ElementRef, public std::enable_shared_from_this<AtspiElement> {
 public:
   // Takes over one reference of object (which may be nullptr for an application not found).
   AtspiElement(AtspiAccessible* object, int32_t pid);
@@ -57,6 +58,12 @@ public:
   bool isApplication = false;
   mutable std::optional<bool> topLevel;  // a window directly below its application
   mutable xcb_window_t xWindow = 0;  // top-level windows: the X client it was matched with
+  // For applications that place their controls within their window: the top-level window above
+  // the element (a copy of its own for a window), handed down by the walk that reached it, and for
+  // that window where the application's window coordinates start on screen, once per run of reads.
+  mutable std::shared_ptr<const AtspiElement> window;
+  mutable std::optional<Point> contentOrigin;
+  mutable uint64_t contentOriginGeneration = 0;
   mutable Snapshot snapshot;
 
 private:
