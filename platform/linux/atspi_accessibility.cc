@@ -29,8 +29,10 @@ bool widgetTypeName(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-bool enabledBy(const std::vector<uint32_t>& states) {
-  return hasStateBit(states, ATSPI_STATE_ENABLED) || hasStateBit(states, ATSPI_STATE_SENSITIVE);
+// GTK 3 takes "enabled" away from a check box in its mixed state while it stays "sensitive"; GTK 4
+// never says "enabled".
+bool enabledBy(const std::vector<uint32_t>& states, bool gtk4) {
+  return hasStateBit(states, ATSPI_STATE_ENABLED) || (gtk4 && hasStateBit(states, ATSPI_STATE_SENSITIVE));
 }
 
 }  // namespace
@@ -335,7 +337,7 @@ AxValue AtspiAccessibility::readNow(const Element& handle, const std::string& at
   }
   if (attribute == "AXEnabled") {
     auto got = states(*element);
-    return got ? AxValue{enabledBy(*got)} : AxValue{};
+    return got ? AxValue{enabledBy(*got, isGtk4(*element))} : AxValue{};
   }
   if (attribute == "AXFocused" || attribute == "AXMain") {
     // Asked afresh: the focus is what a typing guard checks right after a click.
@@ -468,7 +470,7 @@ bool AtspiAccessibility::settable(const Element& handle, const std::string& attr
   if (!element || !live(*element)) return false;
   if (attribute == "AXValue") {
     auto got = states(*element);
-    if (!got || !enabledBy(*got)) return false;
+    if (!got || !enabledBy(*got, isGtk4(*element))) return false;
     if (hasInterface(*element, "EditableText")) return hasStateBit(*got, ATSPI_STATE_EDITABLE);
     return hasInterface(*element, "Value");
   }

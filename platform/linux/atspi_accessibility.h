@@ -47,8 +47,7 @@ namespace zandrel::linux_x11 {
 //   for window coordinates, placed from where the window's X client area starts, and taken as
 //   shown when visible with an area of their own;
 // - a control without a label is named after its widget type ("GtkEntry"), which is no name;
-// - an enabled control is "sensitive" only, never "enabled", there and in every toolkit that
-//   follows it, so either state counts as enabled.
+// - an enabled control is "sensitive" only, never "enabled".
 class AtspiAccessibility : public Accessibility {
 public:
   AtspiAccessibility(Ewmh& ewmh, X11Windows& windows, Clock& clock)
