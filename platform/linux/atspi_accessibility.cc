@@ -114,9 +114,9 @@ bool AtspiAccessibility::isGtk4(const AtspiElement& element) {
     noteFailure(element, nullptr, true);
     return false;
   }
-  bool inWindow = toolkit == "GTK" && version && std::strtol(version->c_str(), nullptr, 10) >= 4;
-  gtk4_[element.busName()] = inWindow;
-  return inWindow;
+  bool gtk4 = toolkit == "GTK" && version && std::strtol(version->c_str(), nullptr, 10) >= 4;
+  gtk4_[element.busName()] = gtk4;
+  return gtk4;
 }
 
 bool AtspiAccessibility::shown(const AtspiElement& element, const std::vector<uint32_t>& stateWords) {
@@ -214,10 +214,12 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
     if (got && got->empty()) {
       // GTK 4's entries answer nothing for "up to the end": ask for as many characters as they hold.
       Properties count;
-      if (replyPropertyInto(PendingCall(live(element), requests::characterCount(), timeoutMs_).reply(),
-                            "CharacterCount", count) &&
-          count.numbers["CharacterCount"] > 0 && count.numbers["CharacterCount"] <= INT32_MAX) {
-        got = ask(element, requests::text(static_cast<int32_t>(count.numbers["CharacterCount"])), replyTypedText);
+      PendingCall countCall(live(element), requests::characterCount(), timeoutMs_);
+      if (replyPropertyInto(countCall.reply(), "CharacterCount", count)) {
+        int64_t characters = count.numbers["CharacterCount"];
+        if (characters > 0 && characters <= INT32_MAX) {
+          got = ask(element, requests::text(static_cast<int32_t>(characters)), replyTypedText);
+        }
       }
     }
     return got ? AxValue{*got} : AxValue{};

@@ -39,7 +39,7 @@ struct Snapshot {
 // Two elements are the same when their application's bus name and their object path are: the
 // registry and every application root share one path, and libatspi's object pointers are not
 // promised to be unique.
-class AtspiElement : public ElementRef, public std::enable_shared_from_this<AtspiElement> {
+class AtspiElement : public ElementRef {
 public:
   // Takes over one reference of object (which may be nullptr for an application not found).
   AtspiElement(AtspiAccessible* object, int32_t pid);
