@@ -1,7 +1,7 @@
 """Controls by id on a real desktop: "get_accessibility_tree", "find_element", "click_element",
 "type_into" and "set_value" through zandrel-desk, checked against what the accessibility layer
-(through the test probe) and the apps themselves report, with GTK 3 (gtk3-widget-factory, zenity)
-and Qt 5 (the widget gallery example).
+(through the test probe) and the apps themselves report, with GTK 3 (gtk3-widget-factory, zenity),
+GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery example).
 
 Runs inside tests/desktop; every app is started by the test itself, and ended by its pid."""
 
@@ -122,12 +122,15 @@ class Controls(unittest.TestCase):
     def tree(self, app, limit=5000):
         return lines(self.desk.result("get_accessibility_tree", handle=app.window["handle"], limit=limit)["elements"])
 
-    def assert_centres_land(self, app, tree):
-        """Every listed button, check box, box and label has its centre on a control of its kind and name."""
+    def assert_centres_land(self, app, tree, first_only=False):
+        """Every listed button, check box, box and label (or the first of each kind) has its centre on a
+        control of its kind and name."""
         kinds = {role for _, role, *_ in tree}
         self.assertTrue({"Button", "CheckBox", "Edit", "Text"} <= kinds, kinds)
+        checked = set()
         for _, role, name, x, y, _ in tree:
-            if role in AX_ROLE:
+            if role in AX_ROLE and not (first_only and role in checked):
+                checked.add(role)
                 text = "" if role in ("Text", "Edit") else name
                 self.assertIsNotNone(self.probe.at(app.pid, AX_ROLE[role], *screen_point(x, y), text=text),
                                      (role, name, x, y))
@@ -164,6 +167,38 @@ class Controls(unittest.TestCase):
         element = self.probe.at(app.pid, "AXTextField", *screen_point(box[3], box[4]))
         self.assertEqual(self.probe.value(element), TEXT)
         self.assertEqual(self.probe.ask(op="focused").get("value"), focused_before.get("value"))
+
+    def test_gtk4_tree_search_clicks_and_typing(self):
+        # GTK 4 places its controls within the window and names unlabelled ones after their type.
+        app = self.start("gtk4-widget-factory")
+        handle = app.window["handle"]
+        tree = self.tree(app)
+        self.assertFalse([line for line in tree if line[2].startswith("Gtk")], tree)
+        # The probe walks the whole tree for every point (GTK 4.8 answers no bulk reads), so one
+        # control of each kind; the clicks below land on their controls for real.
+        self.assert_centres_land(app, tree, first_only=True)
+        self.click_toggles_check_box(app, tree, name="checkbutton")
+
+        found = lines(self.desk.result("find_element", handle=handle, query="click icon")["matches"])
+        self.assertEqual([(role, name) for _, role, name, *_ in found], [("Edit", "Click icon to change mode")])
+        buttons = lines(self.desk.result("find_element", handle=handle, query="togglebutton")["matches"])
+        self.assertIn("Button", {role for _, role, *_ in buttons})
+        self.assertTrue(all(name == "togglebutton" for _, _, name, *_ in buttons), buttons)
+
+        # A click at the listed centre of a box puts the keyboard focus in that box.
+        box = found[0]
+        element = self.probe.at(app.pid, "AXTextField", *screen_point(box[3], box[4]))
+        self.assertFalse(self.probe.ask(op="get", id=element, attribute="AXFocused")["value"])
+        self.desk.result("click", x=box[3], y=box[4])
+        wait_until("the focus in the box", lambda: self.probe.ask(op="get", id=element, attribute="AXFocused")["value"])
+        result = self.desk.result("type_into", id=box[0], text="GTK 4 日本 ✓")
+        self.assertEqual((result["valueAfterTyping"], result["verified"]), ("GTK 4 日本 ✓", True))
+        self.assertEqual(self.probe.value(element), "GTK 4 日本 ✓")
+
+        other = next(line for line in tree if line[1] == "Edit" and not line[5] and line[0] != box[0])
+        self.assertEqual(self.desk.result("set_value", id=other[0], value=TEXT), {"ok": True, "valueAfterTyping": TEXT})
+        self.assertEqual(self.probe.value(self.probe.at(app.pid, "AXTextField", *screen_point(other[3], other[4]))),
+                         TEXT)
 
     def test_zenity_type_into_verifies_and_submits(self):
         app = self.start("zenity", "--entry", "--title=Controls", "--text=Name", "--entry-text=old")

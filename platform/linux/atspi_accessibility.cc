@@ -1,6 +1,7 @@
 #include "platform/linux/atspi_accessibility.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,20 @@ constexpr int64_t kIdleMs = 150;
 constexpr int64_t kTimeoutSlackMs = 100;
 
 bool notYetKnown(const Extents& e) { return e.x == -1 && e.y == -1 && e.width == -1 && e.height == -1; }
+
+// GTK 4 names a control without a label after its widget type: "GtkEntry", "GtkToggleButton",
+// "AdwActionRow" (libadwaita's widgets).
+bool widgetTypeName(const std::string& name) {
+  if (!(name.starts_with("Gtk") || name.starts_with("Adw")) || name.size() < 4) return false;
+  if (!std::isupper(static_cast<unsigned char>(name[3]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// GTK 3 takes "enabled" away from a check box in its mixed state while it stays "sensitive"; GTK 4
+// never says "enabled".
+bool enabledBy(const std::vector<uint32_t>& states, bool gtk4) {
+  return hasStateBit(states, ATSPI_STATE_ENABLED) || (gtk4 && hasStateBit(states, ATSPI_STATE_SENSITIVE));
+}
 
 }  // namespace
 
@@ -75,30 +90,67 @@ bool AtspiAccessibility::hasInterface(const AtspiElement& element, const std::st
 }
 
 std::optional<std::string> AtspiAccessibility::name(const AtspiElement& element) {
-  return property(element, "Name");
+  std::optional<std::string> got = property(element, "Name");
+  if (got && widgetTypeName(*got) && isGtk4(element)) return std::string();
+  return got;
 }
 
 std::optional<std::string> AtspiAccessibility::description(const AtspiElement& element) {
   return property(element, "Description");
 }
 
+bool AtspiAccessibility::isGtk4(const AtspiElement& element) {
+  if (element.busName().empty()) return false;
+  auto known = gtk4_.find(element.busName());
+  if (known != gtk4_.end()) return known->second;
+  AtspiAccessible* object = live(element);
+  if (!object) return false;
+  PendingCall toolkitCall(object, requests::applicationProperty("ToolkitName"), timeoutMs_);
+  PendingCall versionCall(object, requests::applicationProperty("Version"), timeoutMs_);
+  std::optional<std::string> toolkit = replyVariantString(toolkitCall.reply());
+  std::optional<std::string> version = replyVariantString(versionCall.reply());
+  if (toolkitCall.timedOut() || versionCall.timedOut()) {
+    // Asked again once the application answers.
+    noteFailure(element, nullptr, true);
+    return false;
+  }
+  bool gtk4 = toolkit == "GTK" && version && std::strtol(version->c_str(), nullptr, 10) >= 4;
+  gtk4_[element.busName()] = gtk4;
+  return gtk4;
+}
+
+bool AtspiAccessibility::shown(const AtspiElement& element, const std::vector<uint32_t>& stateWords) {
+  if (hasStateBit(stateWords, ATSPI_STATE_SHOWING)) return true;
+  return hasStateBit(stateWords, ATSPI_STATE_VISIBLE) && isGtk4(element);
+}
+
 std::optional<Extents> AtspiAccessibility::extents(const AtspiElement& element) {
   // libatspi hands back a rectangle even when the request timed out, so ask directly.
   if (fresh(element.snapshot) && element.snapshot.extentsAsked) return element.snapshot.extents;
-  return ask(element, requests::extents(), replyExtents);
+  return ask(element, requests::extents(isGtk4(element)), replyExtents);
 }
 
 std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
   if (isTopLevel(element)) return windowFrame(element);
   // Controls that are not on screen report the minimum integer as their corner.
-  if (!hasState(element, ATSPI_STATE_SHOWING)) return std::nullopt;
+  auto stateWords = states(element);
+  if (!stateWords || !shown(element, *stateWords)) return std::nullopt;
+  bool inWindow = isGtk4(element);
   std::optional<Extents> got = extents(element);
   // Browser engines fill in their bounds lazily: a first answer of -1 all round means "not known
   // yet" and a second request gets the real ones.
-  if (got && notYetKnown(*got)) got = ask(element, requests::extents(), replyExtents);
+  if (got && notYetKnown(*got)) got = ask(element, requests::extents(inWindow), replyExtents);
   if (!got || notYetKnown(*got) || got->x == INT_MIN || got->y == INT_MIN) return std::nullopt;
-  Point origin = toPoints(got->x, got->y);
-  return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
+  if (!inWindow) {
+    Point origin = toPoints(got->x, got->y);
+    return Rect{origin.x, origin.y, static_cast<double>(got->width), static_cast<double>(got->height)};
+  }
+  // Visible controls of a page that is not shown (a stack's other pages) have no area.
+  if (got->width <= 0 || got->height <= 0) return std::nullopt;
+  std::optional<Point> origin = contentOrigin(element);
+  if (!origin) return std::nullopt;
+  return Rect{origin->x + got->x, origin->y + got->y, static_cast<double>(got->width),
+              static_cast<double>(got->height)};
 }
 
 std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole atspiRole) {
@@ -159,6 +211,17 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
     if (s.shownText) return *s.shownText;
   } else if (isTextValueRole(*atspiRole) && hasInterface(element, "Text")) {
     auto got = ask(element, requests::text(), replyTypedText);
+    if (got && got->empty()) {
+      // GTK 4's entries answer nothing for "up to the end": ask for as many characters as they hold.
+      Properties count;
+      PendingCall countCall(live(element), requests::characterCount(), timeoutMs_);
+      if (replyPropertyInto(countCall.reply(), "CharacterCount", count)) {
+        int64_t characters = count.numbers["CharacterCount"];
+        if (characters > 0 && characters <= INT32_MAX) {
+          got = ask(element, requests::text(static_cast<int32_t>(characters)), replyTypedText);
+        }
+      }
+    }
     return got ? AxValue{*got} : AxValue{};
   }
   if (hasInterface(element, "Value")) {
@@ -228,6 +291,7 @@ std::vector<Element> AtspiAccessibility::children(const AtspiElement& element, b
     }
     out.push_back(wrap(child, element.pid));
   }
+  if (!windowsOnly) handDownWindow(element, out);
   if (batchReads_) readBatch(out);
   if (windowsOnly) {
     std::erase_if(out, [&](const Element& child) {
@@ -275,7 +339,7 @@ AxValue AtspiAccessibility::readNow(const Element& handle, const std::string& at
   }
   if (attribute == "AXEnabled") {
     auto got = states(*element);
-    return got ? AxValue{hasStateBit(*got, ATSPI_STATE_ENABLED)} : AxValue{};
+    return got ? AxValue{enabledBy(*got, isGtk4(*element))} : AxValue{};
   }
   if (attribute == "AXFocused" || attribute == "AXMain") {
     // Asked afresh: the focus is what a typing guard checks right after a click.
@@ -408,7 +472,7 @@ bool AtspiAccessibility::settable(const Element& handle, const std::string& attr
   if (!element || !live(*element)) return false;
   if (attribute == "AXValue") {
     auto got = states(*element);
-    if (!got || !hasStateBit(*got, ATSPI_STATE_ENABLED)) return false;
+    if (!got || !enabledBy(*got, isGtk4(*element))) return false;
     if (hasInterface(*element, "EditableText")) return hasStateBit(*got, ATSPI_STATE_EDITABLE);
     return hasInterface(*element, "Value");
   }

@@ -40,6 +40,14 @@ namespace zandrel::linux_x11 {
 // and size, so they can be compared with the window list; they are raised and focused through
 // the window manager. Controls that are not showing, or that report the minimum integer as their
 // position, have no position.
+//
+// GTK 4 applications (as their toolkit name and version say) differ in what they report:
+// - they place controls within their window even when asked for screen coordinates (later
+//   versions answer 0, 0 for every control) and mark none as showing. Their controls are asked
+//   for window coordinates, placed from where the window's X client area starts, and taken as
+//   shown when visible with an area of their own;
+// - a control without a label is named after its widget type ("GtkEntry"), which is no name;
+// - an enabled control is "sensitive" only, never "enabled".
 class AtspiAccessibility : public Accessibility {
 public:
   AtspiAccessibility(Ewmh& ewmh, X11Windows& windows, Clock& clock)
@@ -82,6 +90,9 @@ private:
   std::optional<std::string> description(const AtspiElement& element);
   std::optional<Extents> extents(const AtspiElement& element);
   std::optional<Rect> frame(const AtspiElement& element);
+  // Whether the element's application is a GTK 4 one (see above).
+  bool isGtk4(const AtspiElement& element);
+  bool shown(const AtspiElement& element, const std::vector<uint32_t>& states);
   std::string roleName(const AtspiElement& element, AtspiRole role);
   AxValue value(const AtspiElement& element);
   AxValue objectAttribute(const AtspiElement& element, const char* key);
@@ -128,6 +139,9 @@ private:
   void matchWindows(const std::vector<Element>& windows);
   xcb_window_t xWindowOf(const AtspiElement& element);
   std::optional<Rect> windowFrame(const AtspiElement& element);
+  std::shared_ptr<const AtspiElement> windowAbove(const AtspiElement& element);
+  void handDownWindow(const AtspiElement& parent, const std::vector<Element>& children);
+  std::optional<Point> contentOrigin(const AtspiElement& element);
   void sortByStacking(std::vector<Element>& windows);
 
   Ewmh& ewmh_;
@@ -146,6 +160,7 @@ private:
   uint64_t originGeneration_ = 0;  // the reads the origin was read for; 0 for none
   Point origin_;
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
+  std::map<std::string, bool> gtk4_;  // by bus name, like the pids
   std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping
 };
 

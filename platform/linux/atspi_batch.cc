@@ -203,9 +203,11 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
   auto askMore = [&](size_t i) {
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
-    bool showing = s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING);
+    bool showing = s.states && shown(element, *s.states);
     bool live = fromSubtree(element) != nullptr;
-    if (showing) more[i].extents = PendingCall(element.object(), requests::extents(), timeoutMs_);
+    if (showing) {
+      more[i].extents = PendingCall(element.object(), requests::extents(isGtk4(element)), timeoutMs_);
+    }
     // The cache's child counts are not the live ones: GTK counts no children of tables and
     // other objects that manage their descendants there.
     if (!asked[i] && !live) {
@@ -244,7 +246,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
         !replyPropertyInto(more[i].childCount.reply(), "ChildCount", *s.properties)) {
       s.properties->numbers.erase("ChildCount");
     }
-    if (s.states && hasStateBit(*s.states, ATSPI_STATE_SHOWING)) {
+    if (more[i].extents.sent()) {
       s.extents = replyExtents(more[i].extents.reply());
       s.extentsAsked = s.extents || unsupported(more[i].extents.errorName());
     }
@@ -290,6 +292,7 @@ std::optional<std::vector<Element>> AtspiAccessibility::subtreeChildren(const At
     noteFailure(element, failure.error, false);
     return std::nullopt;
   }
+  handDownWindow(element, all);
   // The subtree's properties in one message where the application offers it; the cap keeps a
   // huge document from being described whole.
   PendingCall subtreeCall;

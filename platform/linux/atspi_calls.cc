@@ -29,18 +29,27 @@ Request states() { return {kAccessible, "GetState", {}}; }
 Request interfaces() { return {kAccessible, "GetInterfaces", {}}; }
 Request attributes() { return {kAccessible, "GetAttributes", {}}; }
 
-Request extents() {
-  return {"org.a11y.atspi.Component", "GetExtents", [](DBusMessageIter* args) {
-            dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-            dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &screen);
+Request extents(bool inWindow) {
+  return {"org.a11y.atspi.Component", "GetExtents", [inWindow](DBusMessageIter* args) {
+            dbus_uint32_t coordinates = inWindow ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN;
+            dbus_message_iter_append_basic(args, DBUS_TYPE_UINT32, &coordinates);
           }};
 }
 
-Request text() {
-  return {"org.a11y.atspi.Text", "GetText", [](DBusMessageIter* args) {
-            dbus_int32_t start = 0, end = -1;
+Request text() { return text(-1); }
+
+Request text(int32_t characters) {
+  return {"org.a11y.atspi.Text", "GetText", [characters](DBusMessageIter* args) {
+            dbus_int32_t start = 0, end = characters;
             dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &start);
             dbus_message_iter_append_basic(args, DBUS_TYPE_INT32, &end);
+          }};
+}
+
+Request characterCount() {
+  return {kProperties, "Get", [](DBusMessageIter* args) {
+            appendString(args, "org.a11y.atspi.Text");
+            appendString(args, "CharacterCount");
           }};
 }
 
@@ -56,6 +65,15 @@ Request accessibleProperty(const char* name) {
             appendString(args, kAccessible);
             appendString(args, name);
           }};
+}
+
+Request applicationProperty(const char* name) {
+  return {kProperties, "Get",
+          [name](DBusMessageIter* args) {
+            appendString(args, "org.a11y.atspi.Application");
+            appendString(args, name);
+          },
+          "/org/a11y/atspi/accessible/root"};
 }
 
 Request subtreeProperties() {

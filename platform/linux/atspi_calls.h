@@ -39,10 +39,15 @@ Request role();
 Request states();
 Request interfaces();
 Request attributes();
-Request extents();     // in screen coordinates
+// In screen coordinates, or in the coordinates of the element's window (inWindow).
+Request extents(bool inWindow = false);
 Request text();        // the whole text of the Text interface
+Request text(int32_t characters);  // the first characters of the text
+Request characterCount();          // the length of the text (a property)
 Request currentValue();
 Request accessibleProperty(const char* name);  // one property of the Accessible interface
+// One property of the Application interface of the element's application ("ToolkitName", "Version").
+Request applicationProperty(const char* name);
 // Every object the application has handed out, with its role, name, description, states,
 // interfaces, parent and child count: one message for the facts of a whole window.
 Request cacheItems();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ public:
   bool isApplication = false;
   mutable std::optional<bool> topLevel;  // a window directly below its application
   mutable xcb_window_t xWindow = 0;  // top-level windows: the X client it was matched with
+  // For applications that place their controls within their window: the top-level window above
+  // the element (a copy of its own for a window), handed down by the walk that reached it, and for
+  // that window where the application's window coordinates start on screen, once per run of reads.
+  mutable std::shared_ptr<const AtspiElement> window;
+  mutable std::optional<Point> contentOrigin;
+  mutable uint64_t contentOriginGeneration = 0;
   mutable Snapshot snapshot;
 
 private:

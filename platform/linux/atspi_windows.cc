@@ -57,6 +57,8 @@ void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
     int32_t pid = pidOf(windows[w]);
     std::optional<Extents> area = extents(*element);
     bool placed = area && area->x != INT_MIN && area->y != INT_MIN && hasState(*element, ATSPI_STATE_SHOWING);
+    // A window that places itself at its own origin can be told from others by its size alone.
+    bool sizeOnly = placed && isGtk4(*element);
     for (size_t c = 0; c < clients.size(); ++c) {
       if (!clients[c].exists || clients[c].pid != pid || pid <= 0) continue;
       ++candidates[w];
@@ -64,8 +66,10 @@ void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
       if (placed) {
         Point origin = toPoints(area->x, area->y);
         Extents local{static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y), area->width, area->height};
-        d = std::min({distance(local, clients[c].client), distance(local, clients[c].surface),
-                      distance(local, clients[c].frame)});
+        auto apart = [&](const Rect& r) {
+          return sizeOnly ? std::fabs(local.width - r.width) + std::fabs(local.height - r.height) : distance(local, r);
+        };
+        d = std::min({apart(clients[c].client), apart(clients[c].surface), apart(clients[c].frame)});
       }
       pairs.push_back({d, w, c});
     }
@@ -100,6 +104,54 @@ std::optional<Rect> AtspiAccessibility::windowFrame(const AtspiElement& element)
   std::vector<ClientInfo> info = windows_.clients({window});
   if (info.empty() || !info[0].exists) return std::nullopt;
   return info[0].frame;
+}
+
+std::shared_ptr<const AtspiElement> AtspiAccessibility::windowAbove(const AtspiElement& element) {
+  if (element.window) return element.window;
+  if (element.isApplication) return nullptr;
+  if (isTopLevel(element)) {
+    // A copy, so that the window's descendants can hold it without holding the window's children.
+    auto self = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(element.object())),
+                                               element.pid);
+    self->topLevel = true;
+    self->xWindow = element.xWindow;
+    element.window = self;
+    return self;
+  }
+  Element found = windowOf(element);
+  if (!found) return nullptr;
+  element.window = std::dynamic_pointer_cast<const AtspiElement>(found);
+  return element.window;
+}
+
+void AtspiAccessibility::handDownWindow(const AtspiElement& parent, const std::vector<Element>& children) {
+  if (children.empty() || parent.isApplication || !isGtk4(parent)) return;
+  std::shared_ptr<const AtspiElement> top = windowAbove(parent);
+  if (!top) return;
+  for (const Element& child : children) atspiElement(child)->window = top;
+}
+
+std::optional<Point> AtspiAccessibility::contentOrigin(const AtspiElement& element) {
+  std::shared_ptr<const AtspiElement> top = windowAbove(element);
+  if (!top) return std::nullopt;
+  if (batchReads_ && top->contentOriginGeneration == generation_) return top->contentOrigin;
+  top->contentOriginGeneration = generation_;
+  top->contentOrigin.reset();
+  xcb_window_t window = xWindowOf(*top);
+  if (window == XCB_NONE) return std::nullopt;
+  std::vector<ClientInfo> info = windows_.clients({window});
+  if (info.empty() || !info[0].exists) return std::nullopt;
+  const Rect& area = info[0].client;
+  Point origin{area.x, area.y};
+  // The client area can be larger than the window says it is: GTK 4 keeps a resize border around
+  // its content when nothing composites, as wide on every side.
+  std::optional<Extents> size = ask(*top, requests::extents(true), replyExtents);
+  if (size && size->width > 0 && size->height > 0) {
+    origin.x += std::floor(std::max(0.0, (area.width - size->width) / 2));
+    origin.y += std::floor(std::max(0.0, (area.height - size->height) / 2));
+  }
+  top->contentOrigin = origin;
+  return origin;
 }
 
 void AtspiAccessibility::sortByStacking(std::vector<Element>& windows) {
