@@ -44,7 +44,18 @@ def expected_frame(window):
 
 
 def pid_of(name):
-    return int(subprocess.run(["pgrep", "-n", "-f", name], capture_output=True, text=True).stdout.split()[0])
+    """The newest process running name on this test's display: other desktops on the machine may
+    run the same app."""
+    display = ("DISPLAY=" + os.environ["DISPLAY"]).encode()
+    found = []
+    for pid in subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split():
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if display in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return max(found)
 
 
 class Probe:
