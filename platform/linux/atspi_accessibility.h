@@ -159,6 +159,7 @@ private:
   std::map<std::pair<std::string, std::string>, std::weak_ptr<const AtspiElement>> wrapped_;
   uint64_t originGeneration_ = 0;  // the reads the origin was read for; 0 for none
   Point origin_;
+  std::map<int32_t, AtspiAccessible*> knownApps_;  // one reference each
   std::map<std::string, int32_t> pids_;  // by bus name; a connection's process never changes
   std::map<std::string, bool> gtk4_;  // by bus name, like the pids
   std::map<std::string, std::unique_ptr<PendingCall>> silent_;  // apps that timed out, with their ping

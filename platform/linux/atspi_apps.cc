@@ -38,7 +38,9 @@ constexpr int kPingWaitMs = INT_MAX;
 
 }  // namespace
 
-AtspiAccessibility::~AtspiAccessibility() = default;
+AtspiAccessibility::~AtspiAccessibility() {
+  for (auto& [pid, app] : knownApps_) g_object_unref(app);
+}
 
 bool AtspiAccessibility::ready() {
   if (started_) return available_;
@@ -68,6 +70,15 @@ int32_t AtspiAccessibility::applicationPid(AtspiAccessible* app) {
 
 AtspiAccessible* AtspiAccessibility::findApplication(int32_t pid) {
   if (pid <= 0 || !ready()) return nullptr;
+  // An application found before is asked whether it is still there (one request) rather than
+  // looked for among every application on the bus again (two requests each): the focus checks
+  // of typing ask for the front application's focus again and again.
+  if (auto known = knownApps_.find(pid); known != knownApps_.end()) {
+    PendingCall ping(known->second, "org.freedesktop.DBus.Peer", "Ping", timeoutMs_);
+    if (ping.reply()) return static_cast<AtspiAccessible*>(g_object_ref(known->second));
+    g_object_unref(known->second);
+    knownApps_.erase(known);
+  }
   AtspiAccessible* desktop = atspi_get_desktop(0);
   if (!desktop) return nullptr;
   AtspiAccessible* found = nullptr;
@@ -84,6 +95,7 @@ AtspiAccessible* AtspiAccessibility::findApplication(int32_t pid) {
     }
   }
   g_object_unref(desktop);
+  if (found) knownApps_[pid] = static_cast<AtspiAccessible*>(g_object_ref(found));
   return found;
 }
 
