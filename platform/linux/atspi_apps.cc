@@ -74,8 +74,15 @@ AtspiAccessible* AtspiAccessibility::findApplication(int32_t pid) {
   // looked for among every application on the bus again (two requests each): the focus checks
   // of typing ask for the front application's focus again and again.
   if (auto known = knownApps_.find(pid); known != knownApps_.end()) {
+    AtspiElement app(static_cast<AtspiAccessible*>(g_object_ref(known->second)), pid);
+    // One that stopped answering is still there; the caller finds it silent and does not wait again.
+    if (!answering(app)) return static_cast<AtspiAccessible*>(g_object_ref(known->second));
     PendingCall ping(known->second, "org.freedesktop.DBus.Peer", "Ping", timeoutMs_);
     if (ping.reply()) return static_cast<AtspiAccessible*>(g_object_ref(known->second));
+    if (ping.timedOut()) {
+      noteFailure(app, nullptr, true);
+      return static_cast<AtspiAccessible*>(g_object_ref(known->second));
+    }
     g_object_unref(known->second);
     knownApps_.erase(known);
   }
