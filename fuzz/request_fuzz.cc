@@ -62,11 +62,14 @@ void handleOne(zandrel::DeskState& state, zandrel::Platform& platform, std::stri
   zandrel::handle(state, platform, out, line);
   Expect expected = expectation(line);
   if (expected == Expect::kNone) check(out.writes.empty(), "a reply to a line that is not a request", line);
-  if (expected == Expect::kReply) check(out.writes.size() == 2, "no single reply to a request", line);
+  if (expected == Expect::kReply) check(out.writes.size() == 1, "no single reply to a request", line);
   if (out.writes.empty()) return;
-  check(out.writes.size() == 2 && out.writes[1] == "\n", "a reply not written as JSON then a line feed", line);
-  check(out.writes[0].find('\n') == std::string::npos, "a line feed inside a reply", line);
-  Json reply = Json::parse(out.writes[0], nullptr, false);
+  // A reply is one write: the JSON and its line feed.
+  const std::string& written = out.writes[0];
+  check(out.writes.size() == 1 && !written.empty() && written.back() == '\n', "a reply not ending its line", line);
+  std::string_view json(written.data(), written.size() - 1);
+  check(json.find('\n') == std::string_view::npos, "a line feed inside a reply", line);
+  Json reply = Json::parse(json, nullptr, false);
   check(!reply.is_discarded() && reply.is_object() && reply.contains("ok") && reply.contains("id"),
         "a reply that is not a reply object", line);
 }
