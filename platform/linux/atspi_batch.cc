@@ -142,12 +142,13 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
   if (elements.size() >= kCacheWorthIt) cache = replyCacheItems(cacheCall.reply());
   // The subtree's properties are the live ones, read by the same getters a Get would call; an
   // element they leave out (or describe without a child count) is asked.
-  auto fromSubtree = [&](const AtspiElement& element) -> const Properties* {
-    if (!subtree || element.busName() != atspiElement(elements.front())->busName()) return nullptr;
+  std::vector<const Properties*> live(elements.size(), nullptr);
+  for (size_t i = 0; subtree && i < elements.size(); ++i) {
+    const AtspiElement& element = *atspiElement(elements[i]);
+    if (element.busName() != atspiElement(elements.front())->busName()) continue;
     auto found = subtree->find(element.path());
-    if (found == subtree->end() || !found->second.numbers.count("ChildCount")) return nullptr;
-    return &found->second;
-  };
+    if (found != subtree->end() && found->second.numbers.count("ChildCount")) live[i] = &found->second;
+  }
   // An application that answered for its subtree is served by the toolkit bridge that also takes
   // a request for all of an element's properties at once.
   bool takesGetAll = subtree != nullptr;
@@ -164,7 +165,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     AtspiAccessible* object = element.object();
     asked[i].emplace(Asked{PendingCall(object, requests::role(), timeoutMs_),
                            PendingCall(object, requests::states(), timeoutMs_), {}, std::nullopt});
-    if (fromSubtree(element)) continue;
+    if (live[i]) continue;
     if (takesGetAll) asked[i]->all = PendingCall(object, requests::allAccessibleProperties(), timeoutMs_);
     else asked[i]->properties.emplace(object, timeoutMs_);
   }
@@ -176,7 +177,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     s = Snapshot{};
     s.takenMs = now;
     s.generation = generation_;
-    const Properties* known = fromSubtree(element);
+    const Properties* known = live[i];
     if (!asked[i]) {
       const CacheItem& item = cache->at(element.path());
       s.role = item.role;
@@ -204,19 +205,18 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
     const AtspiElement& element = *atspiElement(elements[i]);
     const Snapshot& s = element.snapshot;
     bool showing = s.states && shown(element, *s.states);
-    bool live = fromSubtree(element) != nullptr;
     if (showing) {
       more[i].extents = PendingCall(element.object(), requests::extents(isGtk4(element)), timeoutMs_);
     }
     // The cache's child counts are not the live ones: GTK counts no children of tables and
     // other objects that manage their descendants there.
-    if (!asked[i] && !live) {
+    if (!asked[i] && !live[i]) {
       more[i].childCount = PendingCall(element.object(), requests::accessibleProperty("ChildCount"), timeoutMs_);
     }
     // What a search reads next of what is on screen, its identifier (which falls back on an "id"
     // attribute), and what naming reads next of anything without a name: the placeholder among its
     // attributes.
-    if (showing && !asked[i] && !live) {
+    if (showing && !asked[i] && !live[i]) {
       more[i].identifier = PendingCall(element.object(), requests::accessibleProperty("AccessibleId"), timeoutMs_);
     }
     if (showing || unnamed(s) || (s.role && isTextBoxRole(*s.role))) {
@@ -242,7 +242,7 @@ std::optional<std::map<std::string, CacheItem>> AtspiAccessibility::readBatch(
   }
   for (size_t i = 0; i < elements.size(); ++i) {
     Snapshot& s = atspiElement(elements[i])->snapshot;
-    if (!asked[i] && !fromSubtree(*atspiElement(elements[i])) &&
+    if (!asked[i] && !live[i] &&
         !replyPropertyInto(more[i].childCount.reply(), "ChildCount", *s.properties)) {
       s.properties->numbers.erase("ChildCount");
     }
