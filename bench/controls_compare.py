@@ -10,7 +10,6 @@ zandrel-desk, each next to the same walk in pyatspi, interleaved: the same eleme
 same order, the same facts read of each, and the search going on until 25 matches or 1500 elements,
 as find_element does."""
 
-import json
 import os
 import statistics
 import subprocess
@@ -18,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
-from deskclient import Desk  # noqa: E402
+from deskclient import Desk, Probe  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -29,20 +28,6 @@ LISTED = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_ENT
           pyatspi.ROLE_TABLE_ROW, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_SLIDER,
           pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_LIST_ITEM,
           pyatspi.ROLE_HEADING, pyatspi.ROLE_PASSWORD_TEXT}
-
-
-class Probe:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def ask(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait()
 
 
 def median_ms(samples):
@@ -166,7 +151,7 @@ def largest_tree(pid, handle):
 
 
 def main():
-    probe = Probe(os.environ["ZANDREL_AX_PROBE"])
+    probe = Probe()
     extra = [subprocess.Popen(["zenity", "--info", f"--title=Window {i}", f"--text=filler {i}"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for i in range(18)]
     try:

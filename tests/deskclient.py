@@ -84,3 +84,33 @@ class Desk:
     def __exit__(self, *exc):
         if self.proc.poll() is None:
             self.close()
+
+
+class Probe:
+    """The accessibility-layer probe (tests/ax_probe.cc, named by ZANDREL_AX_PROBE): one JSON request
+    per line."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([os.environ["ZANDREL_AX_PROBE"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def ask(self, **request):
+        self.proc.stdin.write(json.dumps(request) + "\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def at(self, pid, role, x, y, text=""):
+        """The probe's id of the control of that role whose frame holds the screen point, or None."""
+        return self.ask(op="find", pid=pid, role=role, text=text, x=x, y=y).get("id")
+
+    def value(self, element):
+        return self.ask(op="get", id=element, attribute="AXValue")["value"]
+
+    def close(self):
+        """Ends the probe and returns what it wrote to standard error."""
+        self.proc.stdin.close()
+        self.proc.wait(10)
+        err = self.proc.stderr.read()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return err

@@ -5,7 +5,6 @@ GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery example).
 
 Runs inside tests/desktop; every app is started by the test itself, and ended by its pid."""
 
-import json
 import os
 import re
 import signal
@@ -13,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from deskclient import Desk
+from deskclient import Desk, Probe
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # Before any screenshot the mapping fits the 1920 x 1080 screen into 1366 x 768.
@@ -49,31 +48,6 @@ def lines(text):
         assert m, line
         out.append((int(m[1]), m[2], m[3] or "", int(m[4]), int(m[5]), bool(m[6])))
     return out
-
-
-class Probe:
-    """The accessibility-layer probe: one JSON request per line."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen([os.environ["ZANDREL_AX_PROBE"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-
-    def ask(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
-
-    def at(self, pid, role, x, y, text=""):
-        """The probe's id of the control of that role whose frame holds the screen point, or None."""
-        return self.ask(op="find", pid=pid, role=role, text=text, x=x, y=y).get("id")
-
-    def value(self, element):
-        return self.ask(op="get", id=element, attribute="AXValue")["value"]
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(10)
-        self.proc.stdout.close()
 
 
 class App:

@@ -3,7 +3,6 @@ through zandrel-desk, and the accessibility layer and focus queries through the 
 
 Runs inside tests/desktop with gtk3-widget-factory and a zenity entry window."""
 
-import json
 import os
 import re
 import signal
@@ -11,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from deskclient import Desk
+from deskclient import Desk, Probe
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # The default mapping fits the 1920 x 1080 screen into 1366 x 768 without distortion.
@@ -56,27 +55,6 @@ def pid_of(name):
         except OSError:
             pass
     return max(found)
-
-
-class Probe:
-    """The accessibility-layer probe: one JSON request per line."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen([os.environ["ZANDREL_AX_PROBE"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
-
-    def ask(self, **request):
-        self.proc.stdin.write(json.dumps(request) + "\n")
-        self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(10)
-        err = self.proc.stderr.read()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
-        return err
 
 
 def wait_until(check, timeout=10.0):
