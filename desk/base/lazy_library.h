@@ -1,0 +1,44 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace zandrel {
+
+// A shared library opened when one of its functions is first wanted rather than when the program
+// starts: every library the program is linked with is loaded and relocated before main(), and most
+// requests never need most of them. The library is looked up by its soname, as the dynamic loader
+// would, and stays loaded for the life of the process. Safe to use from several threads.
+//
+//   static LazyLibrary library("JPEG library", "libturbojpeg.so.0");
+//   static const auto compress = library.function<decltype(&tjCompress2)>("tjCompress2");
+//
+// decltype of a declared function names its type without referring to it, so the program keeps no
+// link-time reference to the library.
+class LazyLibrary {
+public:
+  // what names the library in error messages ("The JPEG library could not be loaded: ...").
+  LazyLibrary(std::string what, std::string soname);
+  LazyLibrary(const LazyLibrary&) = delete;
+  LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+  // The named function. Throws std::runtime_error, saying which library and why, when the library
+  // cannot be loaded or lacks the function.
+  template <typename Function>
+  Function function(const char* name) {
+    return reinterpret_cast<Function>(symbol(name));
+  }
+
+  // Whether the library is loaded now (for tests: start-up must not have loaded it).
+  bool loaded() const;
+
+private:
+  void* symbol(const char* name);
+
+  std::string what_;
+  std::string soname_;
+  mutable std::mutex mutex_;
+  void* handle_ = nullptr;
+};
+
+}  // namespace zandrel
