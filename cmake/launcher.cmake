@@ -5,7 +5,8 @@ pkg_check_modules(LAUNCHER_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 # The desktop-entry reader is shared with the backend's owner names and app list; compiled in here
 # too so that the opener links GLib alone and starts fast.
 add_library(zandrel_open_logic STATIC
-            launcher/exec_line.cc launcher/spawn.cc platform/linux/linux_desktop_entries.cc)
+            launcher/exec_line.cc launcher/spawn.cc platform/linux/linux_desktop_entries.cc
+            platform/linux/linux_desktop_entry_file.cc)
 target_include_directories(zandrel_open_logic PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zandrel_open_logic PUBLIC PkgConfig::LAUNCHER_GLIB)
 

@@ -109,7 +109,7 @@ int openWithHandler(const std::string& target) {
 int open(const Request& request) {
   std::vector<std::string> items = request.targets;
   if (request.name) {
-    DesktopEntries entries;
+    DesktopEntries entries(linux_x11::readDesktopEntry);
     const DesktopEntry* entry = resolve(entries, *request.name);
     if (!entry) return fail("Unable to find application named '" + *request.name + "'");
     items.insert(items.end(), request.appArgs.begin(), request.appArgs.end());

@@ -206,7 +206,7 @@ Json answer(DeskState& state, Platform& platform, linux_x11::LinuxDesktop& deskt
 
 int main() {
   zandrel::DeskState state;
-  zandrel::linux_x11::LinuxDesktop desktop;
+  zandrel::linux_x11::LinuxDesktop desktop(ZANDREL_SESSION_MODULE_DIR);
   Found found;
   std::string line;
   while (std::getline(std::cin, line)) {

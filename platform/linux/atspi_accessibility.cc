@@ -43,7 +43,7 @@ bool AtspiAccessibility::fresh(const Snapshot& snapshot) const {
 
 Point AtspiAccessibility::toPoints(int32_t rootX, int32_t rootY) {
   if (originGeneration_ != generation_ || !batchReads_) {
-    origin_ = ewmh_.x().mainOrigin();
+    origin_ = x11_.mainOrigin();
     originGeneration_ = generation_;
   }
   return {rootX - origin_.x, rootY - origin_.y};
@@ -409,7 +409,7 @@ bool AtspiAccessibility::write(const Element& handle, const std::string& attribu
     if (isTopLevel(*element)) {
       xcb_window_t window = xWindowOf(*element);
       if (window == XCB_NONE) return false;
-      ewmh_.activate(window);
+      x11_.activate(window);
       return true;
     }
     if (attribute == "AXMain") return false;
@@ -461,7 +461,7 @@ bool AtspiAccessibility::perform(const Element& handle, const std::string& actio
   if (action == "AXRaise" && isTopLevel(*element)) {
     xcb_window_t window = xWindowOf(*element);
     if (window == XCB_NONE) return false;
-    ewmh_.raise(window);
+    x11_.raise(window);
     return true;
   }
   return false;

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/linux/atspi_element.h"
 #include "platform/linux/atspi_roles.h"
-#include "platform/linux/x11_ewmh.h"
-#include "platform/linux/x11_windows.h"
+#include "platform/linux/session_module.h"
+#include "platform/linux/x11_side.h"
 
 namespace zandrel::linux_x11 {
 
@@ -48,10 +47,9 @@ namespace zandrel::linux_x11 {
 //   shown when visible with an area of their own;
 // - a control without a label is named after its widget type ("GtkEntry"), which is no name;
 // - an enabled control is "sensitive" only, never "enabled".
-class AtspiAccessibility : public Accessibility {
+class AtspiAccessibility : public SessionAccessibility {
 public:
-  AtspiAccessibility(Ewmh& ewmh, X11Windows& windows, Clock& clock)
-      : ewmh_(ewmh), windows_(windows), clock_(clock) {}
+  AtspiAccessibility(X11Side& x11, Clock& clock) : x11_(x11), clock_(clock) {}
   ~AtspiAccessibility() override;
 
   Element application(int32_t pid) override;
@@ -65,8 +63,7 @@ public:
   void setRequestTimeout(double seconds) override;
   bool trusted(bool prompt) override;
 
-  // Benchmarks and tests compare the batched walk with a request-by-request one.
-  void setBatchReads(bool on) { batchReads_ = on; }
+  void setBatchReads(bool on) override { batchReads_ = on; }
 
 private:
   // Session: libatspi start-up, applications and their pids (atspi_apps.cc).
@@ -144,8 +141,7 @@ private:
   std::optional<Point> contentOrigin(const AtspiElement& element);
   void sortByStacking(std::vector<Element>& windows);
 
-  Ewmh& ewmh_;
-  X11Windows& windows_;
+  X11Side& x11_;
   Clock& clock_;
   bool started_ = false;
   bool available_ = false;

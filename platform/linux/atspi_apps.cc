@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "platform/linux/atspi_accessibility.h"
-#include "platform/linux/x11_clients.h"
 
 namespace zandrel::linux_x11 {
 
@@ -184,7 +183,7 @@ Element AtspiAccessibility::activeWindowIn(const AtspiElement& app) {
 }
 
 AxValue AtspiAccessibility::focusedApplication() {
-  int32_t pid = activeClientPid(ewmh_);
+  int32_t pid = x11_.activeClientPid();
   if (pid <= 0) return {};
   // The element finds its application on the bus when it is first asked something, so the
   // question "who is in front" costs no accessibility request at all.
@@ -194,7 +193,7 @@ AxValue AtspiAccessibility::focusedApplication() {
 }
 
 AxValue AtspiAccessibility::focusedElement() {
-  int32_t pid = activeClientPid(ewmh_);
+  int32_t pid = x11_.activeClientPid();
   AtspiAccessible* app = findApplication(pid);
   if (!app) return {};
   AtspiElement appElement(app, pid);

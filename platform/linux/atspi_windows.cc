@@ -43,7 +43,7 @@ bool AtspiAccessibility::isTopLevel(const AtspiElement& element) {
 
 void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
   if (windows.empty()) return;
-  std::vector<ClientInfo> clients = windows_.clients();
+  std::vector<ClientInfo> clients = x11_.clients();
   struct Pair {
     double distance;
     size_t window;
@@ -87,7 +87,7 @@ void AtspiAccessibility::matchWindows(const std::vector<Element>& windows) {
 
 xcb_window_t AtspiAccessibility::xWindowOf(const AtspiElement& element) {
   if (element.xWindow != XCB_NONE) {
-    std::vector<ClientInfo> known = windows_.clients({element.xWindow});
+    std::vector<ClientInfo> known = x11_.clients({element.xWindow});
     if (!known.empty() && known[0].exists) return element.xWindow;
   }
   auto self = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(element.object())),
@@ -101,7 +101,7 @@ xcb_window_t AtspiAccessibility::xWindowOf(const AtspiElement& element) {
 std::optional<Rect> AtspiAccessibility::windowFrame(const AtspiElement& element) {
   xcb_window_t window = xWindowOf(element);
   if (window == XCB_NONE) return std::nullopt;
-  std::vector<ClientInfo> info = windows_.clients({window});
+  std::vector<ClientInfo> info = x11_.clients({window});
   if (info.empty() || !info[0].exists) return std::nullopt;
   return info[0].frame;
 }
@@ -139,7 +139,7 @@ std::optional<Point> AtspiAccessibility::contentOrigin(const AtspiElement& eleme
   top->contentOrigin.reset();
   xcb_window_t window = xWindowOf(*top);
   if (window == XCB_NONE) return std::nullopt;
-  std::vector<ClientInfo> info = windows_.clients({window});
+  std::vector<ClientInfo> info = x11_.clients({window});
   if (info.empty() || !info[0].exists) return std::nullopt;
   const Rect& area = info[0].client;
   Point origin{area.x, area.y};
@@ -155,7 +155,7 @@ std::optional<Point> AtspiAccessibility::contentOrigin(const AtspiElement& eleme
 }
 
 void AtspiAccessibility::sortByStacking(std::vector<Element>& windows) {
-  std::vector<xcb_window_t> stacking = ewmh_.stacking();
+  std::vector<xcb_window_t> stacking = x11_.stacking();
   auto rank = [&](const Element& e) {
     auto it = std::find(stacking.begin(), stacking.end(), atspiElement(e)->xWindow);
     return it == stacking.end() ? stacking.size() : static_cast<size_t>(it - stacking.begin());

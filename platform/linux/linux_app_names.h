@@ -20,6 +20,7 @@ struct AppHints {
 // process name is cut to 15 bytes, so it is used only when nothing better is known.
 class AppNames {
 public:
+  explicit AppNames(DesktopEntries::Reader read) : entries_(std::move(read)) {}
   std::string nameFor(const AppHints& hints);
   DesktopEntries& entries() { return entries_; }
 

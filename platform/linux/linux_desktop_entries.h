@@ -1,9 +1,11 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zandrel::linux_x11 {
@@ -25,7 +27,8 @@ struct DesktopEntry {
 };
 
 // Reads one desktop entry file; nothing when it is unreadable, not an application, deleted
-// (Hidden) or nameless. The id is left empty.
+// (Hidden) or nameless. The id is left empty. Uses GLib (linux_desktop_entry_file.cc), which the
+// server loads with its session module: the server's index reads entries through that module.
 std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
 
 // The desktop entries of the XDG data directories, user entries first, each id once (the first
@@ -34,6 +37,11 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
 // per window costs a few stat calls and no directory reads.
 class DesktopEntries {
 public:
+  // How one file is read: readDesktopEntry or what hands the call to it. It may throw; the refresh
+  // that called it then throws too, and the next one reads the folders again.
+  using Reader = std::function<std::optional<DesktopEntry>(const std::string& path)>;
+  explicit DesktopEntries(Reader read) : read_(std::move(read)) {}
+
   // Reads the folders again if they changed since the last time. The lookups below answer from the
   // index as it was then, so a caller refreshes once per question it answers, not once per lookup.
   void refresh();
@@ -56,6 +64,7 @@ private:
   bool stale();
   void rebuild();
 
+  Reader read_;
   std::vector<std::string> roots_;
   std::vector<Folder> folders_;
   std::vector<DesktopEntry> entries_;
@@ -68,5 +77,19 @@ private:
 
 // The applications folders in priority order: $XDG_DATA_HOME, then each of $XDG_DATA_DIRS.
 std::vector<std::string> applicationFolders();
+
+// The non-empty items of a list such as $XDG_DATA_DIRS; none for nullptr. Inline, for both the index
+// and the session module's entry reader.
+inline std::vector<std::string> listItems(const char* text, char separator) {
+  std::vector<std::string> out;
+  std::string_view rest = text ? text : "";
+  while (!rest.empty()) {
+    size_t cut = rest.find(separator);
+    if (cut != 0) out.emplace_back(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  return out;
+}
 
 }  // namespace zandrel::linux_x11

@@ -69,7 +69,7 @@ TEST_F(DesktopEntriesTest, MenuRulesShadowingAndIdsOfNestedEntries) {
   write(system / "notgnome.desktop", "Not Gnome", "NotShowIn=GNOME;\n");
   write(system / "absent.desktop", "Absent", "TryExec=zandrel-no-such-program\n");
   std::ofstream(system / "link.desktop") << "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.com\n";
-  DesktopEntries entries;
+  DesktopEntries entries(readDesktopEntry);
   entries.refresh();
   std::vector<std::string> shown = shownNames(entries);
   std::sort(shown.begin(), shown.end());
@@ -84,7 +84,7 @@ TEST_F(DesktopEntriesTest, MenuRulesShadowingAndIdsOfNestedEntries) {
 
 TEST_F(DesktopEntriesTest, TheIndexIsReadAgainOnlyWhenAFolderChanges) {
   write(user / "one.desktop", "One");
-  DesktopEntries entries;
+  DesktopEntries entries(readDesktopEntry);
   entries.refresh();
   entries.refresh();
   EXPECT_EQ(entries.rebuilds(), 1);

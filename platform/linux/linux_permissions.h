@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/session_loader.h"
 #include "platform/linux/x11_connection.h"
 #include "platform/permissions.h"
 
@@ -12,10 +13,11 @@ namespace zandrel::linux_x11 {
 // - accessibility: the display has XTest, and the AT-SPI registry answers on the accessibility bus.
 // Checks never start a service that is not running. The only thing a request can change is the
 // session's accessibility switch (org.a11y.Status IsEnabled), which tells toolkits to expose their
-// controls; there is nothing to ask for screen capture.
+// controls; there is nothing to ask for screen capture. The bus calls are the session module's, which
+// the first check that gets as far as the session bus loads.
 class LinuxPermissions : public Permissions {
 public:
-  explicit LinuxPermissions(X11Connection& x) : x_(x) {}
+  LinuxPermissions(X11Connection& x, SessionLoader& session) : x_(x), session_(session) {}
   bool screenRecording() override;
   bool accessibility() override;
   bool requestScreenRecording() override { return screenRecording(); }
@@ -25,6 +27,7 @@ public:
 private:
   bool haveXTest();
   X11Connection& x_;
+  SessionLoader& session_;
 };
 
 }  // namespace zandrel::linux_x11

@@ -1,25 +1,13 @@
 #include "platform/linux/tesseract_loader.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <stdexcept>
 
+#include "platform/linux/module_loader.h"
 #include "platform/linux/tesseract_module.h"
 
 namespace zandrel::linux_x11 {
 
 namespace {
-
-std::string executableDirectory() {
-  std::string path(4096, '\0');
-  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
-  path.resize(static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Tesseract runs its networks with OpenMP, whose runtime reads its thread limit once, when it is
 // loaded, and ignores later changes. Its threads wait for each other by spinning, so as soon as
@@ -32,7 +20,7 @@ void* openWithOneOpenMpThread(const std::string& path) {
   constexpr const char* kLimit = "OMP_THREAD_LIMIT";
   bool ownLimit = std::getenv(kLimit) == nullptr;
   if (ownLimit) setenv(kLimit, "1", 1);
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = openModuleFile(path);
   if (ownLimit) unsetenv(kLimit);
   return module;
 }
@@ -48,17 +36,9 @@ LoadedTextRecognizer::~LoadedTextRecognizer() = default;
 
 TextRecognizer& LoadedTextRecognizer::loaded() {
   if (recognizer_) return *recognizer_;
-  if (!module_) {
-    std::string directory = moduleDirectory_.empty() ? executableDirectory() : moduleDirectory_;
-    std::string path = directory + "/" + kRecognizerModule;
-    module_ = openWithOneOpenMpThread(path);
-    if (!module_) {
-      const char* why = dlerror();
-      throw std::runtime_error("The text recognizer could not be loaded from " + path + ": " + (why ? why : "unknown"));
-    }
-  }
-  auto make = reinterpret_cast<RecognizerFactory>(dlsym(module_, kRecognizerFactory));
-  if (!make) throw std::runtime_error(std::string("The text recognizer module has no ") + kRecognizerFactory);
+  static constexpr ModuleSpec kSpec{"The text recognizer", kRecognizerModule, kRecognizerFactory,
+                                    openWithOneOpenMpThread};
+  auto make = reinterpret_cast<RecognizerFactory>(loadModuleFactory(kSpec, moduleDirectory_));
   recognizer_.reset(make());
   return *recognizer_;
 }

@@ -23,7 +23,6 @@ public:
 private:
   TextRecognizer& loaded();
   std::string moduleDirectory_;
-  void* module_ = nullptr;
   std::unique_ptr<TextRecognizer> recognizer_;
 };
 

@@ -1,0 +1,35 @@
+#include "platform/linux/module_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace zandrel::linux_x11 {
+
+std::string executableDirectory() {
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
+  path.resize(static_cast<size_t>(length));
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void* openModuleFile(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* loadModuleFactory(const ModuleSpec& spec, const std::string& directory) {
+  std::string path = (directory.empty() ? executableDirectory() : directory) + "/" + spec.file;
+  void* module = spec.open(path);
+  if (!module) {
+    const char* why = dlerror();
+    throw std::runtime_error(std::string(spec.what) + " could not be loaded from " + path + ": " +
+                             (why ? why : "unknown"));
+  }
+  dlerror();
+  void* factory = dlsym(module, spec.factory);
+  if (!factory) throw std::runtime_error(std::string(spec.what) + " module " + path + " has no " + spec.factory);
+  return factory;
+}
+
+}  // namespace zandrel::linux_x11
