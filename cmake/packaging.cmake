@@ -6,8 +6,10 @@ include(GNUInstallDirs)
 
 # zandrel-desk looks for its launcher beside its own executable, so both go to the same folder.
 install(TARGETS zandrel-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
-# The OCR engine, loaded on the first "ocr" from beside the executable.
-install(TARGETS zandrel-desk-ocr LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
+# The OCR engine, loaded on the first "ocr" from beside the executable; the session module (accessibility,
+# desktop entries, the permission checks' bus calls) likewise on the first call that needs it. Their
+# libraries are in their own DT_NEEDED entries, which dpkg-shlibdeps reads.
+install(TARGETS zandrel-desk-ocr zandrel-desk-session LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 if(TARGET zandrel-open)
   install(TARGETS zandrel-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 endif()

@@ -45,7 +45,8 @@ class Packages(unittest.TestCase):
         self.assertEqual(sorted(self.debs), ["zandrel-desk", "zandrel-speech"])
         cases = {
             # computed from the linked libraries, and named for what is loaded or used at run time
-            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libisal2", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core"],
+            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libglib2.0-0", "libdbus-1-3", "libisal2", "libtesseract5",
+                             "tesseract-ocr-eng", "at-spi2-core"],
             "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
         }
         for package, needed in cases.items():
@@ -59,15 +60,17 @@ class Packages(unittest.TestCase):
             listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
                                      text=True).stdout
             files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
-            # The OCR engine is a module that zandrel-desk loads from beside itself on the first "ocr".
-            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-desk-ocr.so"],
+            # The OCR engine and the session module are modules that zandrel-desk loads from beside
+            # itself on first use.
+            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-desk-ocr.so",
+                                         "./usr/bin/zandrel-desk-session.so"],
                         "zandrel-speech": ["./usr/bin/zandrel-speech"]}
             if package == "zandrel-desk" and "./usr/bin/zandrel-open" in files:
                 expected[package].append("./usr/bin/zandrel-open")
             self.assertEqual(files, sorted(expected[package]))
             for line in listing.splitlines():
                 if line.startswith("-") and "/usr/bin/" in line:
-                    # Programs run; the OCR module is a library that is only loaded.
+                    # Programs run; the modules are libraries that are only loaded.
                     mode = "-rw-r--r--" if line.endswith(".so") else "-rwxr-xr-x"
                     self.assertTrue(line.startswith(mode + " root/root"), line)
 
