@@ -18,17 +18,16 @@ std::string executableDirectory() {
 
 void* openModuleFile(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
-void* loadModuleFactory(const ModuleSpec& spec, const std::string& directory) {
-  std::string path = (directory.empty() ? executableDirectory() : directory) + "/" + spec.file;
-  void* module = spec.open(path);
+void* loadModuleFactory(const ModuleInfo& info, const std::string& directory) {
+  std::string path = (directory.empty() ? executableDirectory() : directory) + "/" + info.file;
+  std::string failed = std::string(info.what) + " could not be loaded from " + path + ": ";
+  void* module = info.open(path);
   if (!module) {
     const char* why = dlerror();
-    throw std::runtime_error(std::string(spec.what) + " could not be loaded from " + path + ": " +
-                             (why ? why : "unknown"));
+    throw std::runtime_error(failed + (why ? why : "unknown"));
   }
-  dlerror();
-  void* factory = dlsym(module, spec.factory);
-  if (!factory) throw std::runtime_error(std::string(spec.what) + " module " + path + " has no " + spec.factory);
+  void* factory = dlsym(module, info.factory);
+  if (!factory) throw std::runtime_error(failed + "it has no " + info.factory);
   return factory;
 }
 

@@ -11,7 +11,7 @@ std::string executableDirectory();
 void* openModuleFile(const std::string& path);
 
 // What it takes to find one of the server's modules and the one symbol it exports.
-struct ModuleSpec {
+struct ModuleInfo {
   const char* what;     // names it in error sentences: "The text recognizer"
   const char* file;     // its file name beside the executable: "zandrel-desk-ocr.so"
   const char* factory;  // the symbol to look up
@@ -24,6 +24,6 @@ struct ModuleSpec {
 // outlive any object it made. Throws std::runtime_error naming the module and the reason when the file
 // cannot be loaded or lacks the symbol. Not for signal handlers; callers that share a module from
 // several threads serialise their calls.
-void* loadModuleFactory(const ModuleSpec& spec, const std::string& directory);
+void* loadModuleFactory(const ModuleInfo& info, const std::string& directory);
 
 }  // namespace zandrel::linux_x11

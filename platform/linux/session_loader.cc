@@ -11,16 +11,11 @@ SessionLoader::~SessionLoader() = default;
 Session& SessionLoader::session() {
   std::lock_guard lock(mutex_);
   if (!session_) {
-    static constexpr ModuleSpec kSpec{"The accessibility and session-bus module", kSessionModule, kSessionFactory};
-    auto make = reinterpret_cast<SessionFactory>(loadModuleFactory(kSpec, moduleDirectory_));
+    static constexpr ModuleInfo kModule{"Accessibility and the session bus", kSessionModule, kSessionFactory};
+    auto make = reinterpret_cast<SessionFactory>(loadModuleFactory(kModule, moduleDirectory_));
     session_.reset(make());
   }
   return *session_;
-}
-
-bool SessionLoader::loaded() {
-  std::lock_guard lock(mutex_);
-  return session_ != nullptr;
 }
 
 void LoadedAccessibility::setRequestTimeout(double seconds) {

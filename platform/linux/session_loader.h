@@ -25,8 +25,6 @@ public:
   // Loads the module on the first call. Throws std::runtime_error, naming the module, when it cannot
   // be loaded; the next call tries again. Safe to call from any thread, never from a signal handler.
   Session& session();
-  // Whether an earlier call loaded it.
-  bool loaded();
 
 private:
   std::mutex mutex_;

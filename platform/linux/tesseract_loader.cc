@@ -36,9 +36,9 @@ LoadedTextRecognizer::~LoadedTextRecognizer() = default;
 
 TextRecognizer& LoadedTextRecognizer::loaded() {
   if (recognizer_) return *recognizer_;
-  static constexpr ModuleSpec kSpec{"The text recognizer", kRecognizerModule, kRecognizerFactory,
+  static constexpr ModuleInfo kModule{"The text recognizer", kRecognizerModule, kRecognizerFactory,
                                     openWithOneOpenMpThread};
-  auto make = reinterpret_cast<RecognizerFactory>(loadModuleFactory(kSpec, moduleDirectory_));
+  auto make = reinterpret_cast<RecognizerFactory>(loadModuleFactory(kModule, moduleDirectory_));
   recognizer_.reset(make());
   return *recognizer_;
 }
