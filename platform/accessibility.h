@@ -32,7 +32,8 @@ using AxValue = std::variant<std::monostate, std::string, double, bool, Point, S
 // The accessibility interface of other applications' user interfaces. Attribute and action names
 // are the macOS ones ("AXTitle", "AXPosition", "AXPress", "AXManualAccessibility", …); each backend
 // maps them to what its platform offers. Every request is synchronous and gives up after the
-// request time-out. Nothing here throws: failures are absent values and false results.
+// request time-out. Failures are absent values and false results; only a backend that cannot load
+// its accessibility support at all throws, from the calls that need it (std::runtime_error, saying why).
 class Accessibility {
 public:
   virtual ~Accessibility() = default;
