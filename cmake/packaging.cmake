@@ -35,6 +35,10 @@ set(CPACK_COMPONENT_DESK_DESCRIPTION
     "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps, mouse, keyboard and\n accessibility controls, over JSON lines on standard input and output.")
 # OCR reads Tesseract's English model; controls are read over the accessibility bus.
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
+# The text rules load ICU's common library on first use, which dpkg-shlibdeps cannot see; Debian
+# names ICU's package after its major version.
+string(REGEX MATCH "^[0-9]+" ICU_MAJOR_VERSION "${ICU_VERSION}")
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libicu${ICU_MAJOR_VERSION}")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION

@@ -54,6 +54,34 @@ class Packages(unittest.TestCase):
                 self.assertIn(name, have, f"{package} Depends: {have}")
             self.assertNotIn("libgtest", " ".join(have))
 
+    def test_desk_depends_on_what_its_tools_load_on_first_use(self):
+        # dpkg-shlibdeps sees only the linked libraries. For each library loaded by the tool that first
+        # needs it: a request that loads it, and the basename prefixes of its files; the packages that
+        # own the files it maps must be in Depends.
+        loaded_on_first_use = {
+            "ICU": ({"op": "list_apps", "args": {"installed": True}}, ("libicuuc", "libicudata")),
+        }
+        desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
+        have = depends(self.debs["zandrel-desk"])
+        for group, (request, prefixes) in loaded_on_first_use.items():
+            with self.subTest(group=group), subprocess.Popen([desk], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                             stderr=subprocess.PIPE) as run:
+                run.stdin.write(json.dumps({"id": 1, **request}).encode() + b"\n")
+                run.stdin.flush()
+                self.assertEqual(json.loads(run.stdout.readline()), {"ready": True})
+                reply = json.loads(run.stdout.readline())
+                with open(f"/proc/{run.pid}/maps") as maps:
+                    files = {line.split()[-1] for line in maps if "/" in line}
+                run.stdin.close()
+                self.assertEqual((run.wait(timeout=60), run.stderr.read()), (0, b""))
+                self.assertTrue(reply["ok"], reply)
+                files = sorted(path for path in files if os.path.basename(path).startswith(prefixes))
+                self.assertTrue(files, f"{request['op']} mapped none of {prefixes}")
+                owners = subprocess.run(["dpkg", "-S", *files], check=True, capture_output=True, text=True).stdout
+                for line in owners.splitlines():
+                    package = line.split(":")[0]
+                    self.assertIn(package, have, f"{line}; Depends: {have}")
+
     def test_contents_are_the_programs_in_usr_bin(self):
         for package, deb in self.debs.items():
             listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,

@@ -13,6 +13,8 @@ from deskclient import Desk
 # that needs the group (and so must map it).
 LAZY = {
     "text recognizer": (("zandrel-desk-ocr.so", "libtesseract", "libgomp", "liblept"), None),
+    # Name matching squashes the query, which splits it into characters with ICU, even when empty.
+    "Unicode library": (("libicuuc", "libicudata", "libicui18n"), ("list_apps", {"installed": True})),
 }
 
 
