@@ -6,6 +6,7 @@
 
 #include "desk/base/target_error.h"
 #include "desk/screen/base64.h"
+#include "desk/screen/image_libraries.h"
 #include "desk/screen/image_scale.h"
 #include "desk/screen/jpeg.h"
 #include "desk/screen/ocr_copy.h"
@@ -69,6 +70,9 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   // bands of the OCR copy while this thread makes the JPEG; then both compress the bands left. The
   // copy is complete on disk before this returns or throws, so a copy made before a later failure
   // stays. Nothing else touches the files meanwhile.
+  // The copy's name comes from the UUID library: when it cannot be loaded the request fails with
+  // that error rather than replying without a copy. The encoders load the others.
+  uuidLibrary();
   Scaling scaling(*picture, output);
   PngEncoder copy(*picture);
   std::future<void> helper = std::async(std::launch::async | std::launch::deferred, [&scaling, &copy] {
