@@ -13,6 +13,8 @@ from deskclient import Desk
 # that needs the group (and so must map it).
 LAZY = {
     "text recognizer": (("zandrel-desk-ocr.so", "libtesseract", "libgomp", "liblept"), None),
+    # zlib (libz) is left out while GIO, linked for start-up, needs it anyway.
+    "image libraries": (("libturbojpeg", "libisal", "libyuv", "libuuid", "libjpeg"), ("screenshot", {})),
 }
 
 
