@@ -35,6 +35,9 @@ set(CPACK_COMPONENT_DESK_DESCRIPTION
     "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps, mouse, keyboard and\n accessibility controls, over JSON lines on standard input and output.")
 # OCR reads Tesseract's English model; controls are read over the accessibility bus.
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
+# The screenshot path opens its image libraries by soname on the first capture, so dpkg-shlibdeps
+# cannot see them: JPEG, ISA-L, zlib, libuuid, libyuv.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib1g, libuuid1, libyuv0")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION
