@@ -66,13 +66,14 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
   double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
 
+  // The copy's name comes from the UUID library: when it cannot be loaded the request fails with
+  // that error rather than replying without a copy. The encoders load the other libraries.
+  uuidLibrary();
+
   // A helper thread shares the scaling of the delivered image with this one and then starts on the
   // bands of the OCR copy while this thread makes the JPEG; then both compress the bands left. The
   // copy is complete on disk before this returns or throws, so a copy made before a later failure
   // stays. Nothing else touches the files meanwhile.
-  // The copy's name comes from the UUID library: when it cannot be loaded the request fails with
-  // that error rather than replying without a copy. The encoders load the others.
-  uuidLibrary();
   Scaling scaling(*picture, output);
   PngEncoder copy(*picture);
   std::future<void> helper = std::async(std::launch::async | std::launch::deferred, [&scaling, &copy] {
