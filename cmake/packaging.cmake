@@ -39,6 +39,9 @@ set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
 # names ICU's package after its major version.
 string(REGEX MATCH "^[0-9]+" ICU_MAJOR_VERSION "${ICU_VERSION}")
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libicu${ICU_MAJOR_VERSION}")
+# The screenshot path opens its image libraries by soname on the first capture, so dpkg-shlibdeps
+# cannot see them: JPEG, ISA-L, zlib, libuuid, libyuv.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib1g, libuuid1, libyuv0")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION

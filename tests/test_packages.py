@@ -45,7 +45,8 @@ class Packages(unittest.TestCase):
         self.assertEqual(sorted(self.debs), ["zandrel-desk", "zandrel-speech"])
         cases = {
             # computed from the linked libraries, and named for what is loaded or used at run time
-            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libisal2", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core"],
+            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core",
+                             "libturbojpeg0", "libisal2", "zlib1g", "libuuid1", "libyuv0"],
             "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
         }
         for package, needed in cases.items():

@@ -15,6 +15,8 @@ LAZY = {
     "text recognizer": (("zandrel-desk-ocr.so", "libtesseract", "libgomp", "liblept"), None),
     # Name matching squashes the query, which splits it into characters with ICU, even when empty.
     "Unicode library": (("libicuuc", "libicudata", "libicui18n"), ("list_apps", {"installed": True})),
+    # zlib (libz) is left out while GIO, linked for start-up, needs it anyway.
+    "image libraries": (("libturbojpeg", "libisal", "libyuv", "libuuid", "libjpeg"), ("screenshot", {})),
 }
 
 
