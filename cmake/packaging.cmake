@@ -42,6 +42,9 @@ string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libicu${ICU_MAJOR_VERSION}")
 # The screenshot path opens its image libraries by soname on the first capture, so dpkg-shlibdeps
 # cannot see them: JPEG, ISA-L, zlib, libuuid, libyuv.
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib1g, libuuid1, libyuv0")
+# The X extensions' client libraries are opened by soname on first use too.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
+       ", libxcb-randr0, libxcb-xtest0, libxcb-shm0, libxcb-composite0, libxcb-damage0, libxcb-res0")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION

@@ -46,7 +46,8 @@ class Packages(unittest.TestCase):
         cases = {
             # computed from the linked libraries, and named for what is loaded or used at run time
             "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core",
-                             "libturbojpeg0", "libisal2", "zlib1g", "libuuid1", "libyuv0"],
+                             "libturbojpeg0", "libisal2", "zlib1g", "libuuid1", "libyuv0", "libxcb-randr0",
+                             "libxcb-xtest0", "libxcb-shm0", "libxcb-composite0", "libxcb-damage0", "libxcb-res0"],
             "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
         }
         for package, needed in cases.items():
@@ -61,6 +62,10 @@ class Packages(unittest.TestCase):
         # own the files it maps must be in Depends.
         loaded_on_first_use = {
             "ICU": ({"op": "list_apps", "args": {"installed": True}}, ("libicuuc", "libicudata")),
+            # (libjpeg comes with libyuv's package.)
+            "image libraries": ({"op": "screenshot", "args": {}}, ("libturbojpeg", "libisal", "libyuv", "libuuid", "libz.")),
+            "X extensions": ({"op": "screenshot", "args": {}}, ("libxcb-randr", "libxcb-shm")),
+            "X test input": ({"op": "move", "args": {"x": 5, "y": 5}}, ("libxcb-xtest",)),
         }
         desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
         have = depends(self.debs["zandrel-desk"])
@@ -78,10 +83,9 @@ class Packages(unittest.TestCase):
                 self.assertTrue(reply["ok"], reply)
                 files = sorted(path for path in files if os.path.basename(path).startswith(prefixes))
                 self.assertTrue(files, f"{request['op']} mapped none of {prefixes}")
-                owners = subprocess.run(["dpkg", "-S", *files], check=True, capture_output=True, text=True).stdout
-                for line in owners.splitlines():
-                    package = line.split(":")[0]
-                    self.assertIn(package, have, f"{line}; Depends: {have}")
+                for path in files:
+                    package = owner(path)
+                    self.assertIn(package, have, f"{path} is {package}'s; Depends: {have}")
 
     def test_contents_are_the_programs_in_usr_bin(self):
         for package, deb in self.debs.items():
@@ -122,6 +126,17 @@ class Packages(unittest.TestCase):
             stderr = run.stderr.read()
         self.assertEqual((status, stderr), (1, b""))
         self.assertEqual(json.loads(line)["reason"], "mic-permission")
+
+def owner(path):
+    """The package that installed a library file. With merged /usr, the loader may find a file under
+    /usr/lib that its package installed under /lib, or the other way round."""
+    other = path[len("/usr"):] if path.startswith("/usr/") else "/usr" + path
+    for name in (path, other):
+        found = subprocess.run(["dpkg", "-S", name], capture_output=True, text=True)
+        if found.returncode == 0:
+            return found.stdout.split(":")[0]
+    raise AssertionError(f"no package owns {path}")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -17,6 +17,9 @@ LAZY = {
     "Unicode library": (("libicuuc", "libicudata", "libicui18n"), ("list_apps", {"installed": True})),
     # zlib (libz) is left out while GIO, linked for start-up, needs it anyway.
     "image libraries": (("libturbojpeg", "libisal", "libyuv", "libuuid", "libjpeg"), ("screenshot", {})),
+    # screen_size asks RandR for the monitors.
+    "X extension client libraries": (("libxcb-randr", "libxcb-shm", "libxcb-xtest", "libxcb-composite",
+                                      "libxcb-damage", "libxcb-res"), ("screen_size", {})),
 }
 
 

@@ -2,7 +2,7 @@
 
 #include <unicode/uvernum.h>
 
-#include "desk/base/lazy_library.h"
+#include "platform/loading/lazy_library.h"
 
 // ICU's exported names carry its major version (ubrk_open is ubrk_open_72 in ICU 72): its headers
 // rename every function with a macro, so spelling a function through that macro, then as a string,

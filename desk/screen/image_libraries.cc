@@ -1,6 +1,6 @@
 #include "desk/screen/image_libraries.h"
 
-#include "desk/base/lazy_library.h"
+#include "platform/loading/lazy_library.h"
 
 namespace zandrel {
 
