@@ -37,6 +37,16 @@ set(CPACK_COMPONENT_DESK_DESCRIPTION
     "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps, mouse, keyboard and\n accessibility controls, over JSON lines on standard input and output.")
 # OCR reads Tesseract's English model; controls are read over the accessibility bus.
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
+# The text rules load ICU's common library on first use, which dpkg-shlibdeps cannot see; Debian
+# names ICU's package after its major version.
+string(REGEX MATCH "^[0-9]+" ICU_MAJOR_VERSION "${ICU_VERSION}")
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libicu${ICU_MAJOR_VERSION}")
+# The screenshot path opens its image libraries by soname on the first capture, so dpkg-shlibdeps
+# cannot see them: JPEG, ISA-L, zlib, libuuid, libyuv.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib1g, libuuid1, libyuv0")
+# The X extensions' client libraries are opened by soname on first use too.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
+       ", libxcb-randr0, libxcb-xtest0, libxcb-shm0, libxcb-composite0, libxcb-damage0, libxcb-res0")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION

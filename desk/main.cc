@@ -48,12 +48,16 @@ sigset_t terminationSignals() {
 }
 
 // SIGTERM and SIGINT are taken by a thread of their own instead of a handler, so that letting go of
-// held keys (X requests, locks) never runs inside a signal handler. Every thread started after this
-// inherits the blocked mask.
-void watchTerminationSignals(ExitGate& gate) {
+// held keys (X requests, locks) never runs inside a signal handler. They are blocked first, so that
+// every thread started after this inherits the blocked mask and a signal that comes before the
+// watcher runs waits for it.
+void blockTerminationSignals() {
   sigset_t signals = terminationSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([&gate, signals] {
+}
+
+void watchTerminationSignals(ExitGate& gate) {
+  std::thread([&gate, signals = terminationSignals()] {
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
@@ -88,9 +92,11 @@ int main(int argc, char** argv) {
   Platform platform{gate,          raw.displays, raw.capture,   raw.windows,    raw.accessibility,
                     raw.workspace, gate,         raw.processes, raw.recognizer, raw.permissions,
                     raw.files,     raw.words};
-  watchTerminationSignals(gate);
+  blockTerminationSignals();
   LetGoAfterLastReply sink(out, state, platform);
   jsonLine(out, Json{{"ready", true}});
+  // Started after the ready line: the host waits for that line, and a signal before then is held.
+  watchTerminationSignals(gate);
   int status = serve(state, platform, 0, sink);
   // After a reply that ends the process, the sink has let go already.
   if (!state.exitAfterReply) letGoOfEverything(state, platform);

@@ -45,8 +45,10 @@ class Packages(unittest.TestCase):
         self.assertEqual(sorted(self.debs), ["zandrel-desk", "zandrel-speech"])
         cases = {
             # computed from the linked libraries, and named for what is loaded or used at run time
-            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libglib2.0-0", "libdbus-1-3", "libisal2", "libtesseract5",
-                             "tesseract-ocr-eng", "at-spi2-core"],
+            "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core",
+                             "libglib2.0-0", "libdbus-1-3",
+                             "libturbojpeg0", "libisal2", "zlib1g", "libuuid1", "libyuv0", "libxcb-randr0",
+                             "libxcb-xtest0", "libxcb-shm0", "libxcb-composite0", "libxcb-damage0", "libxcb-res0"],
             "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
         }
         for package, needed in cases.items():
@@ -54,6 +56,40 @@ class Packages(unittest.TestCase):
             for name in needed:
                 self.assertIn(name, have, f"{package} Depends: {have}")
             self.assertNotIn("libgtest", " ".join(have))
+
+    def test_desk_depends_on_what_its_tools_load_on_first_use(self):
+        # dpkg-shlibdeps sees only the linked libraries. For each library loaded by the tool that first
+        # needs it: a request that loads it, and the basename prefixes of its files; the packages that
+        # own the files it maps must be in Depends.
+        loaded_on_first_use = {
+            "ICU": ({"op": "list_apps", "args": {"installed": True}}, ("libicuuc", "libicudata")),
+            # (libjpeg comes with libyuv's package.)
+            "image libraries": ({"op": "screenshot", "args": {}}, ("libturbojpeg", "libisal", "libyuv", "libuuid", "libz.")),
+            "X extensions": ({"op": "screenshot", "args": {}}, ("libxcb-randr", "libxcb-shm")),
+            "X test input": ({"op": "move", "args": {"x": 5, "y": 5}}, ("libxcb-xtest",)),
+            # The session module's own libraries (the module's DT_NEEDED entries give them to Depends).
+            "session module": ({"op": "check_permissions", "args": {}},
+                               ("libatspi", "libglib-2.0", "libgio-2.0", "libgobject-2.0", "libdbus-1")),
+        }
+        desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
+        have = depends(self.debs["zandrel-desk"])
+        for group, (request, prefixes) in loaded_on_first_use.items():
+            with self.subTest(group=group), subprocess.Popen([desk], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                             stderr=subprocess.PIPE) as run:
+                run.stdin.write(json.dumps({"id": 1, **request}).encode() + b"\n")
+                run.stdin.flush()
+                self.assertEqual(json.loads(run.stdout.readline()), {"ready": True})
+                reply = json.loads(run.stdout.readline())
+                with open(f"/proc/{run.pid}/maps") as maps:
+                    files = {line.split()[-1] for line in maps if "/" in line}
+                run.stdin.close()
+                self.assertEqual((run.wait(timeout=60), run.stderr.read()), (0, b""))
+                self.assertTrue(reply["ok"], reply)
+                files = sorted(path for path in files if os.path.basename(path).startswith(prefixes))
+                self.assertTrue(files, f"{request['op']} mapped none of {prefixes}")
+                for path in files:
+                    package = owner(path)
+                    self.assertIn(package, have, f"{path} is {package}'s; Depends: {have}")
 
     def test_contents_are_the_programs_in_usr_bin(self):
         for package, deb in self.debs.items():
@@ -96,6 +132,17 @@ class Packages(unittest.TestCase):
             stderr = run.stderr.read()
         self.assertEqual((status, stderr), (1, b""))
         self.assertEqual(json.loads(line)["reason"], "mic-permission")
+
+def owner(path):
+    """The package that installed a library file. With merged /usr, the loader may find a file under
+    /usr/lib that its package installed under /lib, or the other way round."""
+    other = path[len("/usr"):] if path.startswith("/usr/") else "/usr" + path
+    for name in (path, other):
+        found = subprocess.run(["dpkg", "-S", name], capture_output=True, text=True)
+        if found.returncode == 0:
+            return found.stdout.split(":")[0]
+    raise AssertionError(f"no package owns {path}")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -125,6 +125,23 @@ class Screenshot(unittest.TestCase):
         self.assertTrue(os.path.isfile(path), path)
         return Image.open(path)
 
+    def test_an_image_library_that_cannot_be_loaded_fails_the_screenshot_by_name_and_the_server_goes_on(self):
+        # The server opens these on the first capture; a file that is not a library, found first on
+        # the library path, stands in for a broken installation of each in turn.
+        cases = {"libturbojpeg.so.0": "JPEG library", "libisal.so.2": "ISA-L compression library",
+                 "libyuv.so.0": "libyuv image library", "libuuid.so.1": "UUID library"}
+        for soname, what in cases.items():
+            with self.subTest(soname), tempfile.TemporaryDirectory() as fake:
+                with open(os.path.join(fake, soname), "w") as file:
+                    file.write("not a library\n")
+                desk = Desk(env=dict(os.environ, LD_LIBRARY_PATH=fake)).ready()
+                reply = desk.call("screenshot")
+                self.assertFalse(reply["ok"], reply)
+                self.assertIn(f"The {what} could not be loaded: ", reply["error"])
+                self.assertIn(soname, reply["error"])
+                self.assertEqual(desk.result("ping"), "pong")
+                self.assertEqual(desk.close(), (0, b"", b""))
+
     def test_a_display_screenshot_shows_the_screen(self):
         with Desk() as desk:
             reference = root_picture()

@@ -23,6 +23,12 @@ LAZY = {
                  "libdbus-1", "libselinux", "libmount", "libblkid", "libsystemd", "libgcrypt", "libpcre2", "libffi",
                  "libX11.", "libXi."),
                 ("check_permissions", {})),
+    # Name matching squashes the query, which splits it into characters with ICU, even when empty.
+    "Unicode library": (("libicuuc", "libicudata", "libicui18n"), ("list_apps", {"installed": True})),
+    "image libraries": (("libturbojpeg", "libisal", "libyuv", "libuuid", "libjpeg", "libz."), ("screenshot", {})),
+    # screen_size asks RandR for the monitors.
+    "X extension client libraries": (("libxcb-randr", "libxcb-shm", "libxcb-xtest", "libxcb-composite",
+                                      "libxcb-damage", "libxcb-res"), ("screen_size", {})),
 }
 
 

@@ -1,17 +1,15 @@
 #include "desk/base/args.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <memory>
 
 #include "desk/base/target_error.h"
+#include "desk/base/unicode_library.h"
 
 namespace zandrel {
 
@@ -142,25 +140,19 @@ std::vector<std::string> keysOf(const Json& args) {
 }
 
 std::string squash(const std::string& text) {
-  icu::UnicodeString lower = icu::UnicodeString::fromUTF8(text);
-  lower.toLower(icu::Locale::getRoot());
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return {};
-  characters->setText(lower);
-  icu::UnicodeString kept;
-  int32_t start = characters->first();
-  for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
-    UChar32 first = lower.char32At(start);
-    if (u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
-        u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE) {
+  const UnicodeFunctions& icu = unicode();
+  std::u16string lower = lowercased16(toUtf16(text));
+  std::u16string kept;
+  forEachCharacter16(lower, [&](size_t start, size_t end) {
+    UChar32 first;
+    U16_GET(lower.data(), 0, static_cast<int32_t>(start), static_cast<int32_t>(lower.size()), first);
+    if (icu.hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
+        icu.intPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE) {
       kept.append(lower, start, end - start);
     }
-  }
-  std::string out;
-  kept.toUTF8String(out);
-  return out;
+    return true;
+  });
+  return toUtf8(kept);
 }
 
 }  // namespace zandrel

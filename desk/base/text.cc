@@ -1,11 +1,8 @@
 #include "desk/base/text.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include <memory>
+#include "desk/base/unicode_library.h"
 
 namespace zandrel {
 
@@ -13,21 +10,23 @@ namespace {
 
 template <typename Visit>
 void forEachCharacter(const std::string& text, Visit visit) {
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return;
-  breaks->setText(unicode);
-  int32_t start = breaks->first();
-  for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
-    std::string piece;
-    unicode.tempSubStringBetween(start, end).toUTF8String(piece);
-    if (!visit(std::move(piece))) return;
-  }
+  std::u16string unicode = toUtf16(text);
+  std::u16string_view view = unicode;
+  forEachCharacter16(view, [&](size_t start, size_t end) { return visit(toUtf8(view.substr(start, end - start))); });
 }
 
-bool isHorizontalSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The only ASCII space separator is the space itself, so ASCII text needs no ICU.
+bool isHorizontalSpace(UChar32 c) {
+  if (c < 0x80) return c == ' ' || c == '\t';
+  return unicode().charType(c) == U_SPACE_SEPARATOR;
+}
 
 bool isLineBreak(UChar32 c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -47,10 +46,15 @@ std::string trimWith(const std::string& text, Trimmed trimmed) {
   }
   int32_t end = length;
   while (end > start) {
-    int32_t previous = end;
+    // The last character starts at most three continuation bytes back; reading forward from there
+    // must end exactly at the end, or the text ends in an ill-formed sequence. (U8_PREV would do
+    // this but calls into ICU.)
+    int32_t previous = end - 1;
+    while (previous > start && end - previous < 4 && U8_IS_TRAIL(bytes[previous])) --previous;
+    int32_t next = previous;
     UChar32 c;
-    U8_PREV(bytes, 0, previous, c);
-    if (c < 0 || !trimmed(c)) break;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || next != end || !trimmed(c)) break;
     end = previous;
   }
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
@@ -89,11 +93,16 @@ std::string firstCharacters(const std::string& text, size_t n) {
 }
 
 std::string lowercased(const std::string& text) {
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  unicode.toLower(icu::Locale::getRoot());
-  std::string out;
-  unicode.toUTF8String(out);
-  return out;
+  // Key names, directions and most queries are ASCII, whose full lower-casing is A-Z to a-z alone:
+  // those requests need not load ICU.
+  if (isAscii(text)) {
+    std::string out = text;
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  return toUtf8(lowercased16(toUtf16(text)));
 }
 
 std::string trimHorizontal(const std::string& text) { return trimWith(text, isHorizontalSpace); }

@@ -1,10 +1,10 @@
 #include "desk/processes/app_discovery.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "desk/base/args.h"
 #include "desk/base/text.h"
+#include "desk/base/unicode_library.h"
 #include "desk/windows/window_match.h"
 
 namespace zandrel {
@@ -18,7 +18,7 @@ bool isNumeric(const std::string& character) {
   UChar32 first = 0;
   int32_t at = 0;
   U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), at, static_cast<int32_t>(character.size()), first);
-  return first >= 0 && u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+  return first >= 0 && unicode().intPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // The query's forms, worked out once per lookup rather than once per application.

@@ -6,6 +6,7 @@
 
 #include "desk/base/target_error.h"
 #include "desk/screen/base64.h"
+#include "desk/screen/image_libraries.h"
 #include "desk/screen/image_scale.h"
 #include "desk/screen/jpeg.h"
 #include "desk/screen/ocr_copy.h"
@@ -64,6 +65,10 @@ Json capture(DeskState& state, Platform& platform, const CaptureRequest& request
 
   double s = fitScale(region, request.maxW, request.maxH);
   Size output{std::fmax(std::round(region.width * s), 1.0), std::fmax(std::round(region.height * s), 1.0)};
+
+  // The copy's name comes from the UUID library: when it cannot be loaded the request fails with
+  // that error rather than replying without a copy. The encoders load the other libraries.
+  uuidLibrary();
 
   // A helper thread shares the scaling of the delivered image with this one and then starts on the
   // bands of the OCR copy while this thread makes the JPEG; then both compress the bands left. The

@@ -1,12 +1,12 @@
 #include "desk/screen/image_scale.h"
 
-#include <libyuv/scale_argb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
+
+#include "desk/screen/image_libraries.h"
 
 namespace zandrel {
 
@@ -33,6 +33,7 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     out_ = image;
     return;
   }
+  library_ = &pixelLibrary();
   try {
     // Left uninitialised: the strips write every pixel.
     size_t stride = static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel;
@@ -54,9 +55,9 @@ void Scaling::work() noexcept {
     // The box filter averages every source pixel an output pixel covers: thin lines and small
     // text fade into grey instead of vanishing between samples. Each strip is the part of the whole
     // result it clips, to the pixel.
-    if (libyuv::ARGBScaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
-                              out_->data(), static_cast<int>(out_->stride()), out_->width(), height, 0, top,
-                              out_->width(), bottom - top, libyuv::kFilterBox)) {
+    if (library_->scaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
+                            out_->data(), static_cast<int>(out_->stride()), out_->width(), height, 0, top,
+                            out_->width(), bottom - top, libyuv::kFilterBox)) {
       partFailed_ = true;
     }
     ++done_;

@@ -8,8 +8,11 @@
 
 namespace zandrel {
 
+struct PixelLibrary;
+
 // The picture resampled to size (pixels, each side rounded, below 2 becoming 1), averaging the
-// pixels each output pixel covers when it shrinks. Nothing when the result cannot be made.
+// pixels each output pixel covers when it shrinks. Nothing when the result cannot be made; throws
+// std::runtime_error when the library that resamples cannot be loaded.
 std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size);
 
 // The same resampling made in horizontal strips that two threads may make at the same time:
@@ -17,6 +20,8 @@ std::optional<PixelBuffer> scaled(const PixelBuffer& image, Size size);
 // left and waits for the rest. The picture's pixels must stay unchanged until then.
 class Scaling {
 public:
+  // Loads the library that resamples, so that work(), which may run on another thread and never
+  // throws, finds it there; throws std::runtime_error when it cannot be loaded.
   Scaling(const PixelBuffer& image, Size size);
   Scaling(const Scaling&) = delete;
   Scaling& operator=(const Scaling&) = delete;
@@ -33,6 +38,7 @@ private:
   static constexpr int32_t kMinRowsPerPart = 16;
 
   PixelBuffer image_;
+  const PixelLibrary* library_ = nullptr;
   std::optional<PixelBuffer> out_;
   int parts_ = 0;
   bool failed_ = false;

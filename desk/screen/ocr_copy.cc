@@ -1,8 +1,8 @@
 #include "desk/screen/ocr_copy.h"
 
-#include <uuid/uuid.h>
-
 #include <string_view>
+
+#include "desk/screen/image_libraries.h"
 
 namespace zandrel {
 
@@ -16,10 +16,11 @@ constexpr uint32_t kUserOnly = 0600;
 }  // namespace
 
 std::string newUuid() {
+  const UuidLibrary& library = uuidLibrary();
   uuid_t uuid;
-  uuid_generate_random(uuid);
+  library.generateRandom(uuid);
   char text[37];
-  uuid_unparse_upper(uuid, text);
+  library.unparseUpper(uuid, text);
   return text;
 }
 

@@ -11,6 +11,10 @@
 
 namespace zandrel {
 
+struct ChecksumLibrary;
+struct DeflateLibrary;
+struct PixelLibrary;
+
 // How a PNG is compressed. The defaults are the measured fastest for screen contents; the other
 // choices stay selectable so that the benchmarks can keep measuring them.
 struct PngSettings {
@@ -33,6 +37,8 @@ struct PngSettings {
 // picture's pixels must stay unchanged until then.
 class PngEncoder {
 public:
+  // Loads the libraries that filter and compress, so that work(), which may run on other threads
+  // and never throws, finds them there; throws std::runtime_error when one cannot be loaded.
   explicit PngEncoder(const PixelBuffer& image, const PngSettings& settings = {});
   ~PngEncoder();
   PngEncoder(const PngEncoder&) = delete;
@@ -49,12 +55,16 @@ public:
 private:
   PixelBuffer image_;
   PngSettings settings_;
+  const DeflateLibrary* deflate_ = nullptr;
+  const ChecksumLibrary* checksums_ = nullptr;
+  const PixelLibrary* pixels_ = nullptr;
   std::unique_ptr<Band[]> bands_;
   size_t bandCount_ = 0;
   std::atomic<size_t> next_{0};
 };
 
-// The picture as a PNG, compressed on settings.threads threads. Nothing when encoding fails.
+// The picture as a PNG, compressed on settings.threads threads. Nothing when encoding fails; throws
+// std::runtime_error when a library it needs cannot be loaded.
 std::optional<std::vector<uint8_t>> png(const PixelBuffer& image, const PngSettings& settings = {});
 
 }  // namespace zandrel

@@ -1,7 +1,7 @@
 #include "platform/linux/linux_permissions.h"
+#include "platform/linux/x11_extensions.h"
 
 #include <sys/stat.h>
-#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -41,7 +41,7 @@ bool LinuxPermissions::screenRecording() {
 bool LinuxPermissions::haveXTest() {
   xcb_connection_t* c = x_.get();
   if (!c) return false;
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_test_id);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, xTest().id);
   return extension && extension->present;
 }
 

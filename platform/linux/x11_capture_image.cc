@@ -1,4 +1,5 @@
 #include "platform/linux/x11_capture_image.h"
+#include "platform/linux/x11_extensions.h"
 
 #include "platform/linux/x11_connection.h"
 
@@ -81,7 +82,7 @@ std::optional<PixelBuffer> SharedImage::get(xcb_connection_t* c, uint64_t genera
     xcb_generic_error_t* error = nullptr;
     auto got = xreply(awaitReply<xcb_shm_get_image_reply_t>(
         c,
-        xcb_shm_get_image(c, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+        xShm().getImage(c, drawable, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
                           static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
         &error));
@@ -120,7 +121,7 @@ bool SharedImage::ready(xcb_connection_t* c, uint64_t generation, size_t bytes) 
 }
 
 bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
-  auto version = xreply(awaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), nullptr));
+  auto version = xreply(awaitReply<xcb_shm_query_version_reply_t>(c, xShm().queryVersion(c), nullptr));
   if (!version) return false;
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return false;
@@ -130,7 +131,7 @@ bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
     return false;
   }
   xcb_shm_seg_t segment = xcb_generate_id(c);
-  xcb_generic_error_t* error = checkRequest(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 0));
+  xcb_generic_error_t* error = checkRequest(c, xShm().attachChecked(c, segment, static_cast<uint32_t>(id), 0));
   // Marked for removal now, the segment goes away by itself once both sides have let go of it.
   shmctl(id, IPC_RMID, nullptr);
   if (error) {
@@ -145,7 +146,7 @@ bool SharedImage::attach(xcb_connection_t* c, size_t bytes) {
 }
 
 void SharedImage::drop(xcb_connection_t* c) {
-  if (memory_) xcb_shm_detach(c, segment_);
+  if (memory_) xShm().detach(c, segment_);
   memory_.reset();
 }
 

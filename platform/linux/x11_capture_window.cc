@@ -7,8 +7,6 @@
 // the window and everything inside it) has covered them, or after a bound when the app is slow.
 
 #include <poll.h>
-#include <xcb/composite.h>
-#include <xcb/damage.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <new>
 
 #include "platform/linux/x11_capture.h"
+#include "platform/linux/x11_extensions.h"
 #include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {
@@ -149,8 +148,8 @@ void waitForRepaint(xcb_connection_t* c, uint8_t damageEvent, std::vector<PixelR
 }
 
 bool extensionsReady(xcb_connection_t* c) {
-  auto composite = xreply(awaitReply<xcb_composite_query_version_reply_t>(c, xcb_composite_query_version(c, 0, 4), nullptr));
-  auto damage = xreply(awaitReply<xcb_damage_query_version_reply_t>(c, xcb_damage_query_version(c, 1, 1), nullptr));
+  auto composite = xreply(awaitReply<xcb_composite_query_version_reply_t>(c, xComposite().queryVersion(c, 0, 4), nullptr));
+  auto damage = xreply(awaitReply<xcb_damage_query_version_reply_t>(c, xDamage().queryVersion(c, 1, 1), nullptr));
   return composite && (composite->major_version > 0 || composite->minor_version >= 2) && damage;
 }
 
@@ -190,7 +189,7 @@ std::optional<PixelBuffer> X11Capture::composited(xcb_connection_t* c, xcb_windo
   PixelRect outer{geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                   geometry->height + 2 * geometry->border_width};
   std::vector<PixelRect> covered = coveredParts(c, windowX_.root(), top, outer);
-  uint8_t damageEvent = xcb_get_extension_data(c, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+  uint8_t damageEvent = xcb_get_extension_data(c, xDamage().id)->first_event + XCB_DAMAGE_NOTIFY;
   while (xcb_generic_event_t* stale = xcb_poll_for_event(c)) std::free(stale);
 
   // Damage is watched before the redirect, which is what makes the app repaint.
@@ -200,21 +199,21 @@ std::optional<PixelBuffer> X11Capture::composited(xcb_connection_t* c, xcb_windo
     watched = windowsInside(c, top, geometry->border_width);
     for (const auto& [w, offset] : watched) {
       damages.push_back(xcb_generate_id(c));
-      xcb_damage_create(c, damages.back(), w, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+      xDamage().create(c, damages.back(), w, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     }
   }
   // A compositing manager may hold the window redirected already; then its picture is current and
   // this request fails harmlessly.
   xcb_generic_error_t* notRedirected =
-      checkRequest(c, xcb_composite_redirect_window_checked(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+      checkRequest(c, xComposite().redirectWindowChecked(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
   if (!notRedirected && !covered.empty()) waitForRepaint(c, damageEvent, covered, watched);
 
   xcb_pixmap_t pixmap = xcb_generate_id(c);
-  xcb_generic_error_t* unnamed = checkRequest(c, xcb_composite_name_window_pixmap_checked(c, top, pixmap));
+  xcb_generic_error_t* unnamed = checkRequest(c, xComposite().nameWindowPixmapChecked(c, top, pixmap));
   std::optional<PixelBuffer> picture = unnamed ? std::nullopt : cropped(c, pixmap, outer, want);
   if (!unnamed) xcb_free_pixmap(c, pixmap);
-  if (!notRedirected) xcb_composite_unredirect_window(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-  for (xcb_damage_damage_t damage : damages) xcb_damage_destroy(c, damage);
+  if (!notRedirected) xComposite().unredirectWindow(c, top, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  for (xcb_damage_damage_t damage : damages) xDamage().destroy(c, damage);
   xcb_flush(c);
   std::free(notRedirected);
   std::free(unnamed);

@@ -1,6 +1,6 @@
 #include "platform/linux/x11_clients.h"
+#include "platform/linux/x11_extensions.h"
 
-#include <xcb/res.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +19,7 @@ struct Questions {
 };
 
 bool haveRes(xcb_connection_t* c) {
-  const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
+  const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, xRes().id);
   return res && res->present;
 }
 
@@ -41,7 +41,7 @@ Questions ask(xcb_connection_t* c, const Atoms& a, xcb_window_t w, xcb_window_t 
   q.appId = askProperty(c, w, a.gtkApplicationId);
   if (res) {
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    q.resPid = xcb_res_query_client_ids(c, 1, &spec);
+    q.resPid = xRes().queryClientIds(c, 1, &spec);
   }
   return q;
 }
@@ -52,9 +52,9 @@ PropertyReply take(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
 
 int32_t resPidFrom(xcb_res_query_client_ids_reply_t* reply) {
   if (!reply) return 0;
-  for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
-      uint32_t pid = *xcb_res_client_id_value_value(it.data);
+  for (auto it = xRes().queryClientIdsIdsIterator(reply); it.rem; xRes().clientIdValueNext(&it)) {
+    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xRes().clientIdValueValueLength(it.data) >= 1) {
+      uint32_t pid = *xRes().clientIdValueValue(it.data);
       if (pid > 0 && pid <= INT32_MAX) return static_cast<int32_t>(pid);
     }
   }
@@ -202,7 +202,7 @@ int32_t clientPid(Ewmh& ewmh, xcb_window_t window) {
   if (!c || window == XCB_NONE) return 0;
   if (haveRes(c)) {
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto reply = xreply(awaitReply<xcb_res_query_client_ids_reply_t>(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    auto reply = xreply(awaitReply<xcb_res_query_client_ids_reply_t>(c, xRes().queryClientIds(c, 1, &spec), nullptr));
     if (int32_t pid = resPidFrom(reply.get())) return pid;
   }
   std::vector<uint32_t> pid = propertyWords(take(c, askProperty(c, window, ewmh.atoms().netWmPid)).get());
@@ -216,7 +216,7 @@ int32_t activeClientPid(Ewmh& ewmh) {
   std::optional<xcb_res_query_client_ids_cookie_t> guessPid;
   if (guess != XCB_NONE && haveRes(c)) {
     xcb_res_client_id_spec_t spec{guess, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    guessPid = xcb_res_query_client_ids(c, 1, &spec);
+    guessPid = xRes().queryClientIds(c, 1, &spec);
   }
   xcb_window_t active = ewmh.activeWindow();
   if (guessPid && active != guess) xcb_discard_reply(c, guessPid->sequence);

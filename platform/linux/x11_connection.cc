@@ -1,8 +1,8 @@
 #include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_extensions.h"
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <xcb/randr.h>
 #include <xcb/xcbext.h>
 
 #include <chrono>
@@ -111,7 +111,7 @@ xcb_connection_t* X11Connection::get() {
   }
   ++generation_;
   auto version = xreply(awaitReply<xcb_randr_query_version_reply_t>(
-      connection_, xcb_randr_query_version(connection_, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
+      connection_, xRandr().queryVersion(connection_, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
   haveRandr_ = version != nullptr;
   haveMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
   return connection_;
@@ -171,9 +171,9 @@ std::vector<Monitor> X11Connection::monitors() {
   xcb_connection_t* c = get();
   if (!c) return out;
   if (haveMonitors_) {
-    auto got = xreply(awaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
+    auto got = xreply(awaitReply<xcb_randr_get_monitors_reply_t>(c, xRandr().getMonitors(c, root_, 1), nullptr));
     if (got) {
-      for (auto it = xcb_randr_get_monitors_monitors_iterator(got.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+      for (auto it = xRandr().monitorsIterator(got.get()); it.rem; xRandr().monitorInfoNext(&it)) {
         const xcb_randr_monitor_info_t* m = it.data;
         out.push_back({m->name, m->primary != 0, m->x, m->y, m->width, m->height});
       }
@@ -192,17 +192,17 @@ std::vector<Monitor> X11Connection::monitorsFromCrtcs() {
   std::vector<Monitor> out;
   xcb_connection_t* c = connection_;
   auto resources = xreply(awaitReply<xcb_randr_get_screen_resources_current_reply_t>(
-      c, xcb_randr_get_screen_resources_current(c, root_), nullptr));
+      c, xRandr().getScreenResourcesCurrent(c, root_), nullptr));
   if (!resources) return out;
-  auto primary = xreply(awaitReply<xcb_randr_get_output_primary_reply_t>(c, xcb_randr_get_output_primary(c, root_), nullptr));
+  auto primary = xreply(awaitReply<xcb_randr_get_output_primary_reply_t>(c, xRandr().getOutputPrimary(c, root_), nullptr));
   xcb_randr_output_t primaryOutput = primary ? primary->output : 0;
-  const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
-  int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
+  const xcb_randr_crtc_t* crtcs = xRandr().screenResourcesCurrentCrtcs(resources.get());
+  int count = xRandr().screenResourcesCurrentCrtcsLength(resources.get());
   for (int i = 0; i < count; ++i) {
     auto info = xreply(awaitReply<xcb_randr_get_crtc_info_reply_t>(
-        c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
+        c, xRandr().getCrtcInfo(c, crtcs[i], resources->config_timestamp), nullptr));
     if (!info || info->mode == 0 || info->num_outputs == 0) continue;
-    const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(info.get());
+    const xcb_randr_output_t* outputs = xRandr().crtcInfoOutputs(info.get());
     bool holdsPrimary = false;
     for (int k = 0; k < info->num_outputs; ++k) holdsPrimary |= outputs[k] == primaryOutput && primaryOutput != 0;
     out.push_back({crtcs[i], holdsPrimary, info->x, info->y, info->width, info->height});

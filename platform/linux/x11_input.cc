@@ -1,7 +1,7 @@
 #include "platform/linux/x11_input.h"
+#include "platform/linux/x11_extensions.h"
 
 #include <X11/keysym.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,7 @@ xcb_connection_t* X11Input::connection() {
     namedDown_.clear();
     textDown_ = 0;
     textShift_ = 0;
-    const xcb_query_extension_reply_t* xtest = c ? xcb_get_extension_data(c, &xcb_test_id) : nullptr;
+    const xcb_query_extension_reply_t* xtest = c ? xcb_get_extension_data(c, xTest().id) : nullptr;
     haveXTest_ = xtest && xtest->present;
   }
   return c && haveXTest_ ? c : nullptr;
@@ -102,7 +102,7 @@ bool X11Input::post(const InputEvent& event) {
 }
 
 void X11Input::fake(xcb_connection_t* c, uint8_t type, uint8_t detail, Point at) {
-  xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, x_.root(), rootCoordinate(at.x), rootCoordinate(at.y), 0);
+  xTest().fakeInput(c, type, detail, XCB_CURRENT_TIME, x_.root(), rootCoordinate(at.x), rootCoordinate(at.y), 0);
 }
 
 bool X11Input::postMouse(xcb_connection_t* c, const MouseEvent& event) {

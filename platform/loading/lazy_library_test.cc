@@ -1,4 +1,4 @@
-#include "desk/base/lazy_library.h"
+#include "platform/loading/lazy_library.h"
 
 #include <gtest/gtest.h>
 
