@@ -44,4 +44,4 @@ using SessionFactory = Session* (*)();
 
 }  // namespace zandrel::linux_x11
 
-extern "C" zandrel::linux_x11::Session* zandrelMakeSession();
+extern "C" __attribute__((visibility("default"))) zandrel::linux_x11::Session* zandrelMakeSession();
