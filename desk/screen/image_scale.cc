@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "desk/screen/image_libraries.h"
 
@@ -18,6 +19,46 @@ int32_t side(double value) {
   double rounded = std::round(value);
   if (!(rounded >= 2)) return 1;
   return rounded <= 65535 ? static_cast<int32_t>(rounded) : 0;
+}
+
+// The scaler steps through the source in 16.16 fixed point held in an int: a source side of 32768
+// or more overflows it and the scaler reads outside the picture.
+constexpr int32_t kLargestScalerSide = 32767;
+
+// The picture made smaller by a whole factor, each pixel the average of the block it covers (the
+// blocks at the right and bottom edges may be narrower): the same averaging the box filter does.
+std::optional<PixelBuffer> reducedBy(const PixelBuffer& image, int32_t factor) {
+  int32_t width = (image.width() + factor - 1) / factor;
+  int32_t height = (image.height() + factor - 1) / factor;
+  std::optional<PixelBuffer> out;
+  try {
+    out.emplace(width, height);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  std::vector<uint32_t> sums(static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel);
+  for (int32_t y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    int32_t top = y * factor;
+    int32_t rows = std::min(factor, image.height() - top);
+    for (int32_t sourceY = top; sourceY < top + rows; ++sourceY) {
+      const uint8_t* row = image.row(sourceY);
+      for (int32_t x = 0; x < image.width(); ++x) {
+        for (size_t channel = 0; channel < PixelBuffer::kBytesPerPixel; ++channel)
+          sums[static_cast<size_t>(x / factor) * PixelBuffer::kBytesPerPixel + channel] +=
+              row[static_cast<size_t>(x) * PixelBuffer::kBytesPerPixel + channel];
+      }
+    }
+    uint8_t* row = out->row(y);
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t count = static_cast<uint32_t>(std::min(factor, image.width() - x * factor) * rows);
+      for (size_t channel = 0; channel < PixelBuffer::kBytesPerPixel; ++channel) {
+        size_t at = static_cast<size_t>(x) * PixelBuffer::kBytesPerPixel + channel;
+        row[at] = static_cast<uint8_t>((sums[at] + count / 2) / count);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -34,6 +75,16 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     return;
   }
   library_ = &pixelLibrary();
+  int32_t longest = std::max(image.width(), image.height());
+  if (longest > kLargestScalerSide) {
+    // Only a picture far taller or wider than any screen gets here (a zoom of a long strip).
+    std::optional<PixelBuffer> reduced = reducedBy(image, (longest + kLargestScalerSide - 1) / kLargestScalerSide);
+    if (!reduced) {
+      failed_ = true;
+      return;
+    }
+    image_ = *reduced;
+  }
   try {
     // Left uninitialised: the strips write every pixel.
     size_t stride = static_cast<size_t>(width) * PixelBuffer::kBytesPerPixel;

@@ -39,6 +39,33 @@ TEST(Scaling, StripsOnTwoThreadsEqualTheWholeScaledAtOnce) {
   }
 }
 
+// The scaler cannot step through a source side of 32768 or more; such pictures (a zoom of a long,
+// thin strip) are reduced by whole blocks first and come out averaged all the same.
+TEST(Scaling, PicturesLongerThanTheScalerTakesAreReducedFirst) {
+  for (auto [from, to] : {std::pair(Size{9, 257813}, Size{1, 1200}), std::pair(Size{70001, 3}, Size{700, 2})}) {
+    SCOPED_TRACE(testing::Message() << from.width << " x " << from.height << " to " << to.width << " x " << to.height);
+    // The first half along the long side red, the rest blue.
+    PixelBuffer picture(static_cast<int32_t>(from.width), static_cast<int32_t>(from.height));
+    bool tall = from.height >= from.width;
+    for (int32_t y = 0; y < picture.height(); ++y) {
+      for (int32_t x = 0; x < picture.width(); ++x) {
+        bool first = tall ? y < picture.height() / 2 : x < picture.width() / 2;
+        uint8_t* p = picture.row(y) + static_cast<size_t>(x) * PixelBuffer::kBytesPerPixel;
+        p[first ? 2 : 0] = 255;
+      }
+    }
+    std::optional<PixelBuffer> out = scaled(picture, to);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(std::pair(out->width(), out->height()),
+              std::pair(static_cast<int32_t>(to.width), static_cast<int32_t>(to.height)));
+    // The box filter's arithmetic may lose a step or two of 255.
+    EXPECT_GE(out->rgb(0, 0), 0xF00000u);
+    EXPECT_EQ(out->rgb(0, 0) & 0xFFFFu, 0u);
+    uint32_t last = out->rgb(out->width() - 1, out->height() - 1);
+    EXPECT_TRUE(last >= 0xF0u && last <= 0xFFu) << std::hex << last;
+  }
+}
+
 TEST(Scaling, SameSizeIsThePictureItselfAndAnEmptyOneGivesNothing) {
   PixelBuffer picture(5, 4);
   EXPECT_EQ(scaled(picture, {5, 4})->data(), picture.data());
