@@ -4,36 +4,31 @@
 
 #include "platform/loading/lazy_library.h"
 
-// ICU's exported names carry its major version (ubrk_open is ubrk_open_72 in ICU 72): its headers
-// rename every function with a macro, so spelling a function through that macro, then as a string,
-// gives the name the library exports, whichever ICU the program is compiled against.
-#define ZANDREL_ICU_STRING(name) #name
-#define ZANDREL_ICU_NAME(name) ZANDREL_ICU_STRING(name)
-#define ZANDREL_ICU_FUNCTION(library, name) (library).function<decltype(&name)>(ZANDREL_ICU_NAME(name))
-
 namespace zandrel {
 
 namespace {
 
+// ICU's exported names carry its major version, which its headers add with a macro; the lookup
+// spells each function through that macro, so it follows whichever ICU the program is compiled against.
 UnicodeFunctions load() {
   static LazyLibrary library("Unicode library (ICU)", unicodeLibraryName());
   return UnicodeFunctions{
-      .fromUtf8 = ZANDREL_ICU_FUNCTION(library, u_strFromUTF8WithSub),
-      .toUtf8 = ZANDREL_ICU_FUNCTION(library, u_strToUTF8WithSub),
-      .toLower = ZANDREL_ICU_FUNCTION(library, u_strToLower),
-      .openBreaks = ZANDREL_ICU_FUNCTION(library, ubrk_open),
-      .closeBreaks = ZANDREL_ICU_FUNCTION(library, ubrk_close),
-      .firstBreak = ZANDREL_ICU_FUNCTION(library, ubrk_first),
-      .nextBreak = ZANDREL_ICU_FUNCTION(library, ubrk_next),
-      .charType = ZANDREL_ICU_FUNCTION(library, u_charType),
-      .hasBinaryProperty = ZANDREL_ICU_FUNCTION(library, u_hasBinaryProperty),
-      .intPropertyValue = ZANDREL_ICU_FUNCTION(library, u_getIntPropertyValue),
+      .fromUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strFromUTF8WithSub),
+      .toUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strToUTF8WithSub),
+      .toLower = ZANDREL_LAZY_FUNCTION(library, u_strToLower),
+      .openBreaks = ZANDREL_LAZY_FUNCTION(library, ubrk_open),
+      .closeBreaks = ZANDREL_LAZY_FUNCTION(library, ubrk_close),
+      .firstBreak = ZANDREL_LAZY_FUNCTION(library, ubrk_first),
+      .nextBreak = ZANDREL_LAZY_FUNCTION(library, ubrk_next),
+      .charType = ZANDREL_LAZY_FUNCTION(library, u_charType),
+      .hasBinaryProperty = ZANDREL_LAZY_FUNCTION(library, u_hasBinaryProperty),
+      .intPropertyValue = ZANDREL_LAZY_FUNCTION(library, u_getIntPropertyValue),
   };
 }
 
 }  // namespace
 
-const char* unicodeLibraryName() { return "libicuuc.so." ZANDREL_ICU_NAME(U_ICU_VERSION_MAJOR_NUM); }
+const char* unicodeLibraryName() { return "libicuuc.so." ZANDREL_LAZY_NAME(U_ICU_VERSION_MAJOR_NUM); }
 
 const UnicodeFunctions& unicode() {
   // A static's initializer runs once even when threads race to it; when it throws, the next call

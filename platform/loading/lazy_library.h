@@ -11,7 +11,7 @@ namespace zandrel {
 // would, and stays loaded for the life of the process. Safe to use from several threads.
 //
 //   static LazyLibrary library("JPEG library", "libturbojpeg.so.0");
-//   static const auto compress = library.function<decltype(&tjCompress2)>("tjCompress2");
+//   static const auto compress = ZANDREL_LAZY_FUNCTION(library, tjCompress2);
 //
 // decltype of a declared function names its type without referring to it, so the program keeps no
 // link-time reference to the library.
@@ -42,3 +42,11 @@ private:
 };
 
 }  // namespace zandrel
+
+// The function `name` of a LazyLibrary, typed as its header declares it. The name passes through the
+// preprocessor before it becomes a string, so where a library's header renames its functions with
+// macros (ICU appends its version: ubrk_open is ubrk_open_72) the library is asked for the name it
+// really exports.
+#define ZANDREL_LAZY_NAME(name) ZANDREL_LAZY_STRING(name)
+#define ZANDREL_LAZY_STRING(name) #name
+#define ZANDREL_LAZY_FUNCTION(library, name) (library).function<decltype(&name)>(ZANDREL_LAZY_NAME(name))
