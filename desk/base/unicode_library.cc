@@ -8,10 +8,13 @@ namespace zandrel {
 
 namespace {
 
+// The library's file name follows the ICU the program is compiled against.
+constexpr const char* kLibraryName = "libicuuc.so." ZANDREL_LAZY_NAME(U_ICU_VERSION_MAJOR_NUM);
+
 // ICU's exported names carry its major version, which its headers add with a macro; the lookup
 // spells each function through that macro, so it follows whichever ICU the program is compiled against.
 UnicodeFunctions load() {
-  static LazyLibrary library("Unicode library (ICU)", unicodeLibraryName());
+  static LazyLibrary library("Unicode library (ICU)", kLibraryName);
   return UnicodeFunctions{
       .fromUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strFromUTF8WithSub),
       .toUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strToUTF8WithSub),
@@ -27,8 +30,6 @@ UnicodeFunctions load() {
 }
 
 }  // namespace
-
-const char* unicodeLibraryName() { return "libicuuc.so." ZANDREL_LAZY_NAME(U_ICU_VERSION_MAJOR_NUM); }
 
 const UnicodeFunctions& unicode() {
   // A static's initializer runs once even when threads race to it; when it throws, the next call

@@ -31,9 +31,6 @@ struct UnicodeFunctions {
 // loaded or lacks one of the functions; a later call tries again.
 const UnicodeFunctions& unicode();
 
-// The library's file name, which follows the ICU the program is compiled against.
-const char* unicodeLibraryName();
-
 // UTF-8 to UTF-16 and back; each ill-formed sequence becomes U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);

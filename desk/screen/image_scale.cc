@@ -74,7 +74,8 @@ Scaling::Scaling(const PixelBuffer& image, Size size) : image_(image) {
     out_ = image;
     return;
   }
-  library_ = &pixelLibrary();
+  // Loaded here, on the caller's thread: once loaded the table never throws, so work() can use it.
+  pixelLibrary();
   int32_t longest = std::max(image.width(), image.height());
   if (longest > kLargestScalerSide) {
     // Only a picture far taller or wider than any screen gets here (a zoom of a long strip).
@@ -106,7 +107,7 @@ void Scaling::work() noexcept {
     // The box filter averages every source pixel an output pixel covers: thin lines and small
     // text fade into grey instead of vanishing between samples. Each strip is the part of the whole
     // result it clips, to the pixel.
-    if (library_->scaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
+    if (pixelLibrary().scaleClip(image_.data(), static_cast<int>(image_.stride()), image_.width(), image_.height(),
                             out_->data(), static_cast<int>(out_->stride()), out_->width(), height, 0, top,
                             out_->width(), bottom - top, libyuv::kFilterBox)) {
       partFailed_ = true;

@@ -8,8 +8,6 @@
 
 namespace zandrel {
 
-struct PixelLibrary;
-
 // The picture resampled to size (pixels, each side rounded, below 2 becoming 1), averaging the
 // pixels each output pixel covers when it shrinks. Nothing when the result cannot be made; throws
 // std::runtime_error when the library that resamples cannot be loaded.
@@ -38,7 +36,6 @@ private:
   static constexpr int32_t kMinRowsPerPart = 16;
 
   PixelBuffer image_;
-  const PixelLibrary* library_ = nullptr;
   std::optional<PixelBuffer> out_;
   int parts_ = 0;
   bool failed_ = false;

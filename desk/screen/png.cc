@@ -78,8 +78,7 @@ size_t repeats(const uint8_t* row, size_t n) {
 // Writes row y filtered: the filter type byte, then the row's red, green and blue bytes. Filters
 // work byte by byte, so they are applied to the four-byte pixels first (into scratch, one row of
 // them) and the unused byte is dropped afterwards along with the reordering.
-void filterRow(const PixelLibrary& pixels, const PixelBuffer& image, int32_t y, PngSettings::Filter filter,
-               uint8_t* scratch, uint8_t* line) {
+void filterRow(const PixelBuffer& image, int32_t y, PngSettings::Filter filter, uint8_t* scratch, uint8_t* line) {
   using Filter = PngSettings::Filter;
   size_t width = static_cast<size_t>(image.width());
   const uint8_t* row = image.row(y);
@@ -103,7 +102,7 @@ void filterRow(const PixelLibrary& pixels, const PixelBuffer& image, int32_t y, 
     }
   }
   // libyuv's "RAW" is red, green, blue in memory; its "ARGB" is our blue, green, red, unused.
-  pixels.toRaw(source, 0, line + 1, 0, image.width(), 1);
+  pixelLibrary().toRaw(source, 0, line + 1, 0, image.width(), 1);
 }
 
 uint32_t levelBufferSize(int level) {
@@ -117,15 +116,11 @@ uint32_t levelBufferSize(int level) {
 
 // What one thread needs to compress bands, made once per thread and reused for each band it takes.
 struct Worker {
-  Worker(const PixelBuffer& image, int level, const DeflateLibrary& deflateFunctions,
-         const PixelLibrary& pixelFunctions)
-      : deflate(deflateFunctions), pixels(pixelFunctions), lineBytes(1 + 3 * static_cast<size_t>(image.width())),
-        stream(new isal_zstream),
+  explicit Worker(const PixelBuffer& image, int level)
+      : lineBytes(1 + 3 * static_cast<size_t>(image.width())), stream(new isal_zstream),
         levelBuffer(new uint8_t[std::max<uint32_t>(levelBufferSize(level), 1)]),
         scratch(new uint8_t[4 * static_cast<size_t>(image.width())]), lines(new uint8_t[lineBytes * kRowsPerStep]) {}
 
-  const DeflateLibrary& deflate;
-  const PixelLibrary& pixels;
   size_t lineBytes;
   std::unique_ptr<isal_zstream> stream;
   std::unique_ptr<uint8_t[]> levelBuffer;
@@ -142,7 +137,7 @@ bool deflateBand(const PixelBuffer& image, const PngSettings& settings, Worker& 
   band.out.reset(new uint8_t[capacity]);
 
   isal_zstream& z = *worker.stream;
-  worker.deflate.init(&z);
+  deflateLibrary().init(&z);
   z.level = static_cast<uint32_t>(settings.level);
   z.level_buf = worker.levelBuffer.get();
   z.level_buf_size = levelBufferSize(settings.level);
@@ -152,22 +147,21 @@ bool deflateBand(const PixelBuffer& image, const PngSettings& settings, Worker& 
   for (int32_t y = band.firstRow; y < band.endRow; y += kRowsPerStep) {
     int32_t rows = std::min(kRowsPerStep, band.endRow - y);
     for (int32_t k = 0; k < rows; ++k) {
-      filterRow(worker.pixels, image, y + k, settings.filter, worker.scratch.get(),
-                worker.lines.get() + worker.lineBytes * k);
+      filterRow(image, y + k, settings.filter, worker.scratch.get(), worker.lines.get() + worker.lineBytes * k);
     }
     size_t bytes = worker.lineBytes * static_cast<size_t>(rows);
-    band.adler = worker.deflate.adler32(band.adler, worker.lines.get(), bytes);
+    band.adler = deflateLibrary().adler32(band.adler, worker.lines.get(), bytes);
     bool end = y + rows >= band.endRow;
     z.next_in = worker.lines.get();
     z.avail_in = static_cast<uint32_t>(bytes);
     z.end_of_stream = end && band.last;
     z.flush = end && !band.last ? SYNC_FLUSH : NO_FLUSH;
-    if (worker.deflate.deflate(&z) != COMP_OK || z.avail_in != 0) return false;
+    if (deflateLibrary().deflate(&z) != COMP_OK || z.avail_in != 0) return false;
   }
   // Everything is out once the stream waits for a new block (after the flush) or has ended.
   if (z.internal_state.state != (band.last ? ZSTATE_END : ZSTATE_NEW_HDR)) return false;
   band.outSize = capacity - z.avail_out;
-  band.crc = worker.deflate.crc32(0, band.out.get(), band.outSize);
+  band.crc = deflateLibrary().crc32(0, band.out.get(), band.outSize);
   return true;
 }
 
@@ -175,18 +169,16 @@ void putBig32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void chunk(const DeflateLibrary& deflate, std::vector<uint8_t>& out, const char* type, const uint8_t* data,
-           size_t size) {
+void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
   putBig32(out, static_cast<uint32_t>(size));
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data, data + size);
-  uint32_t crc = deflate.crc32(0, reinterpret_cast<const uint8_t*>(type), 4);
-  crc = deflate.crc32(crc, data, size);
+  uint32_t crc = deflateLibrary().crc32(0, reinterpret_cast<const uint8_t*>(type), 4);
+  crc = deflateLibrary().crc32(crc, data, size);
   putBig32(out, crc);
 }
 
-std::vector<uint8_t> assemble(const DeflateLibrary& deflate, const ChecksumLibrary& checksums,
-                              const PixelBuffer& image, const Band* bands, size_t count) {
+std::vector<uint8_t> assemble(const PixelBuffer& image, const Band* bands, size_t count) {
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   // Compression method 8 with a 32 KiB window, level "fastest", no dictionary.
   static constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
@@ -200,7 +192,7 @@ std::vector<uint8_t> assemble(const DeflateLibrary& deflate, const ChecksumLibra
   putBig32(header, static_cast<uint32_t>(image.width()));
   putBig32(header, static_cast<uint32_t>(image.height()));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
-  chunk(deflate, out, "IHDR", header.data(), header.size());
+  chunk(out, "IHDR", header.data(), header.size());
 
   putBig32(out, static_cast<uint32_t>(compressed));
   size_t typeAt = out.size();
@@ -212,19 +204,19 @@ std::vector<uint8_t> assemble(const DeflateLibrary& deflate, const ChecksumLibra
     const Band& band = bands[i];
     out.insert(out.end(), band.out.get(), band.out.get() + band.outSize);
     adler = i == 0 ? band.adler
-                   : checksums.adler32Combine(
+                   : checksumLibrary().adler32Combine(
                          adler, band.adler,
                          static_cast<z_off_t>(lineBytes * static_cast<size_t>(band.endRow - band.firstRow)));
   }
   putBig32(out, static_cast<uint32_t>(adler));
   // The chunk's checksum covers its type and data: the header, the bands and the trailer.
-  uLong crc = deflate.crc32(0, out.data() + typeAt, 4 + sizeof kZlibHeader);
+  uLong crc = deflateLibrary().crc32(0, out.data() + typeAt, 4 + sizeof kZlibHeader);
   for (size_t i = 0; i < count; ++i) {
-    crc = checksums.crc32Combine(crc, bands[i].crc, static_cast<z_off_t>(bands[i].outSize));
+    crc = checksumLibrary().crc32Combine(crc, bands[i].crc, static_cast<z_off_t>(bands[i].outSize));
   }
-  crc = deflate.crc32(static_cast<uint32_t>(crc), out.data() + out.size() - 4, 4);
+  crc = deflateLibrary().crc32(static_cast<uint32_t>(crc), out.data() + out.size() - 4, 4);
   putBig32(out, static_cast<uint32_t>(crc));
-  chunk(deflate, out, "IEND", nullptr, 0);
+  chunk(out, "IEND", nullptr, 0);
   return out;
 }
 
@@ -232,9 +224,10 @@ std::vector<uint8_t> assemble(const DeflateLibrary& deflate, const ChecksumLibra
 
 PngEncoder::PngEncoder(const PixelBuffer& image, const PngSettings& settings) : image_(image), settings_(settings) {
   if (image_.empty() || settings_.level < 0 || settings_.level > ISAL_DEF_MAX_LEVEL) return;
-  deflate_ = &deflateLibrary();
-  checksums_ = &checksumLibrary();
-  pixels_ = &pixelLibrary();
+  // Loaded here, on the caller's thread: once loaded the tables never throw, so work() can use them.
+  deflateLibrary();
+  checksumLibrary();
+  pixelLibrary();
   int32_t rows = settings_.bandRows > 0 ? settings_.bandRows : kRowsPerBand;
   size_t count = static_cast<size_t>((image_.height() + rows - 1) / rows);
   bands_.reset(new Band[count]);
@@ -253,7 +246,7 @@ PngEncoder::~PngEncoder() = default;
 void PngEncoder::work() noexcept {
   if (next_.load(std::memory_order_relaxed) >= bandCount_) return;
   try {
-    Worker worker(image_, settings_.level, *deflate_, *pixels_);
+    Worker worker(image_, settings_.level);
     for (size_t i = next_++; i < bandCount_; i = next_++) bands_[i].ok = deflateBand(image_, settings_, worker, bands_[i]);
   } catch (const std::bad_alloc&) {
     // The bands this thread took stay unfinished, which finish() reports.
@@ -270,7 +263,7 @@ std::optional<std::vector<uint8_t>> PngEncoder::finish() {
   // A chunk holds at most 2^31 - 1 bytes; one IDAT chunk is all that is written.
   if (compressed > 0x7fff0000) return std::nullopt;
   try {
-    return assemble(*deflate_, *checksums_, image_, bands_.get(), bandCount_);
+    return assemble(image_, bands_.get(), bandCount_);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }

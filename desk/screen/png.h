@@ -11,10 +11,6 @@
 
 namespace zandrel {
 
-struct ChecksumLibrary;
-struct DeflateLibrary;
-struct PixelLibrary;
-
 // How a PNG is compressed. The defaults are the measured fastest for screen contents; the other
 // choices stay selectable so that the benchmarks can keep measuring them.
 struct PngSettings {
@@ -55,9 +51,6 @@ public:
 private:
   PixelBuffer image_;
   PngSettings settings_;
-  const DeflateLibrary* deflate_ = nullptr;
-  const ChecksumLibrary* checksums_ = nullptr;
-  const PixelLibrary* pixels_ = nullptr;
   std::unique_ptr<Band[]> bands_;
   size_t bandCount_ = 0;
   std::atomic<size_t> next_{0};

@@ -1,5 +1,4 @@
 #include "platform/linux/linux_permissions.h"
-#include "platform/linux/x11_extensions.h"
 
 #include <sys/stat.h>
 
@@ -8,6 +7,7 @@
 
 #include "platform/linux/session_loader.h"
 #include "platform/linux/wayland_session.h"
+#include "platform/linux/x11_extensions.h"
 
 namespace zandrel::linux_x11 {
 

@@ -1,5 +1,4 @@
 #include "platform/linux/x11_capture_image.h"
-#include "platform/linux/x11_extensions.h"
 
 #include "platform/linux/x11_connection.h"
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/x11_extensions.h"
 #include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {

@@ -1,9 +1,9 @@
 #include "platform/linux/x11_clients.h"
-#include "platform/linux/x11_extensions.h"
-
 
 #include <algorithm>
 #include <climits>
+
+#include "platform/linux/x11_extensions.h"
 
 namespace zandrel::linux_x11 {
 

@@ -1,5 +1,4 @@
 #include "platform/linux/x11_connection.h"
-#include "platform/linux/x11_extensions.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "platform/linux/wayland_session.h"
+#include "platform/linux/x11_extensions.h"
 #include "platform/linux/x11_reply.h"
 
 namespace zandrel::linux_x11 {

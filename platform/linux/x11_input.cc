@@ -1,5 +1,4 @@
 #include "platform/linux/x11_input.h"
-#include "platform/linux/x11_extensions.h"
 
 #include <X11/keysym.h>
 
@@ -9,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/linux/x11_extensions.h"
 #include "platform/linux/x11_keys.h"
 #include "platform/linux/x11_reply.h"
 
