@@ -16,10 +16,19 @@ std::string executableDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string moduleDirectory() {
+  std::string beside = executableDirectory();
+#ifdef ZANDREL_MODULES_FROM_BINDIR
+  std::string installed = beside + "/" + ZANDREL_MODULES_FROM_BINDIR;
+  if (access(installed.c_str(), F_OK) == 0) return installed;
+#endif
+  return beside;
+}
+
 void* openModuleFile(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 void* loadModuleFactory(const ModuleInfo& info, const std::string& directory) {
-  std::string path = (directory.empty() ? executableDirectory() : directory) + "/" + info.file;
+  std::string path = (directory.empty() ? moduleDirectory() : directory) + "/" + info.file;
   std::string failed = std::string(info.what) + " could not be loaded from " + path + ": ";
   void* module = info.open(path);
   if (!module) {

@@ -75,6 +75,7 @@ function resolve(description) {
     program: description.program,
     conventions: description.conventions,
     agentNotes: description.agentNotes ?? [],
+    manuals: description.manuals ?? {},
     errors: description.errors,
     tools,
   };
