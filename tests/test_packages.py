@@ -147,6 +147,7 @@ class Packages(unittest.TestCase):
         packed = os.path.join(self.temp.name, "npm")
         project = os.path.join(self.temp.name, "project")
         os.makedirs(project)
+        os.makedirs(packed)
         npm = ["npm", "--no-audit", "--no-fund", "--loglevel=error"]
         pack = subprocess.run([*npm, "pack", "--json", "--pack-destination", packed], cwd=node_dir, check=True,
                               capture_output=True, text=True, timeout=300)

@@ -125,92 +125,118 @@ async function withProgress(request, ctx, name, work) {
   }
 }
 
-// options: desk (path), tools, excludeTools, allowApps, denyApps, observe, maxResultBytes.
-// Returns {factory, close}: serveStdio's server factory and the end of the shared zandrel-desk.
-export function createMcpService(options = {}) {
-  const description = loadDescription();
-  const annotations = loadAnnotations();
-  const served = new Set(servedTools(description.tools.map((tool) => tool.name), { excludeTools: [], ...options }));
-  const tools = description.tools.filter((tool) => served.has(tool.name));
-  const byName = new Map(tools.map((tool) => [tool.name, {
-    outputSchema: outputSchema(tool),
+function toolEntry(tool, annotations) {
+  return {
+    schema: outputSchema(tool),
     wrapped: [tool.result.type].flat().length > 1,
     ...annotations[tool.name],
-  }]));
-  const keeper = new DeskKeeper({ path: options.desk });
-  const guard = new ActionGuard(new AppPolicy(options));
-  keeper.onRestart = () => guard.forget();
-  const limitBytes = options.maxResultBytes ?? 1_000_000;
-
-  const listing = {
-    tools: tools.map((tool) => {
-      const entry = byName.get(tool.name);
-      return {
-        name: tool.name,
-        description: tool.description,
-        inputSchema: argumentSchema(tool, { forAgents: true }),
-        ...(entry.outputSchema && { outputSchema: entry.outputSchema }),
-        annotations: {
-          readOnlyHint: entry.readOnly,
-          destructiveHint: entry.destructive,
-          idempotentHint: entry.idempotent,
-          openWorldHint: entry.openWorld,
-        },
-      };
-    }),
   };
+}
 
-  async function content(desk, name, args, raw) {
+function listedTool(tool, entry) {
+  return {
+    name: tool.name,
+    description: tool.description,
+    inputSchema: argumentSchema(tool, { forAgents: true }),
+    ...(entry.schema && { outputSchema: entry.schema }),
+    annotations: {
+      readOnlyHint: entry.readOnly,
+      destructiveHint: entry.destructive,
+      idempotentHint: entry.idempotent,
+      openWorldHint: entry.openWorld,
+    },
+  };
+}
+
+// The served tools and how a call runs: the app check, the call, the image limit, the structured
+// data, the screenshot of --observe. One instance serves every connection of the process.
+class DeskTools {
+  #options;
+  #entries;
+  #keeper;
+  #guard;
+  #limitBytes;
+
+  constructor(options, tools, annotations) {
+    this.#options = options;
+    this.#entries = new Map(tools.map((tool) => [tool.name, toolEntry(tool, annotations)]));
+    this.listing = { tools: tools.map((tool) => listedTool(tool, this.#entries.get(tool.name))) };
+    this.#keeper = new DeskKeeper({ path: options.desk });
+    this.#guard = new ActionGuard(new AppPolicy(options));
+    this.#keeper.onRestart = () => this.#guard.forget();
+    this.#limitBytes = options.maxResultBytes ?? 1_000_000;
+  }
+
+  serves(name) {
+    return this.#entries.has(name);
+  }
+
+  async #content(desk, name, args, raw) {
     if (!isImage(raw)) return { content: textContent(raw), data: raw };
-    const { result, note } = await fitImage(raw, name, args, desk, limitBytes);
+    const { result, note } = await fitImage(raw, name, args, desk, this.#limitBytes);
     return { content: imageContent(result, name, note), data: result };
   }
 
-  async function observe(desk, name) {
+  async #observe(desk, name) {
     await sleep(OBSERVE_SETTLE_MS);
     const shot = await desk.call('screenshot', {});
-    const { result, note } = await fitImage(shot, 'screenshot', {}, desk, limitBytes);
+    const { result, note } = await fitImage(shot, 'screenshot', {}, desk, this.#limitBytes);
     const [image, text] = imageContent(result, 'screenshot', note);
     return [image, { type: 'text', text: `The screen after ${name}, ${OBSERVE_SETTLE_MS} ms later. ${text.text}` }];
   }
 
-  async function run(desk, name, args) {
-    const entry = byName.get(name);
-    const refusal = await guard.check(name, entry.target, args, desk);
+  async #run(desk, name, args) {
+    const entry = this.#entries.get(name);
+    const refusal = await this.#guard.check(name, entry.target, args, desk);
     if (refusal) return errorResult(refusal);
-    const listed = await guard.listingWindow(name, args, desk);
+    const listed = await this.#guard.listingWindow(name, args, desk);
     const raw = await desk.call(name, args);
-    guard.noteListing(name, raw, listed);
-    const { content: parts, data } = await content(desk, name, args, raw);
+    this.#guard.noteListing(name, raw, listed);
+    const { content: parts, data } = await this.#content(desk, name, args, raw);
     const result = { content: parts };
-    if (entry.outputSchema) result.structuredContent = structured(data, entry.wrapped);
-    if (options.observe && entry.target) result.content.push(...await observe(desk, name));
+    if (entry.schema) result.structuredContent = structured(data, entry.wrapped);
+    if (this.#options.observe && entry.target) result.content.push(...await this.#observe(desk, name));
     return result;
   }
 
-  async function call(request, ctx) {
-    const { name, arguments: args = {} } = request.params;
-    if (!byName.has(name)) {
-      const known = description.tools.some((tool) => tool.name === name);
-      return errorResult(known ? `The desktop tool "${name}" is switched off for this agent.` : `Unknown desktop tool "${name}"`);
-    }
+  // Runs a served tool; every failure becomes a tool error whose text is meant for the model.
+  async call(request, ctx, name, args) {
     let desk;
     try {
-      desk = await keeper.get();
+      desk = await this.#keeper.get();
     } catch (error) {
-      keeper.noteDeath(error);
+      this.#keeper.noteDeath(error);
       return errorResult(`zandrel-desk could not be started: ${error.message}`);
     }
-    const notice = keeper.takeRestartNotice();
+    const notice = this.#keeper.takeRestartNotice();
     try {
-      const result = await withProgress(request, ctx, name, () => run(desk, name, args));
+      const result = await withProgress(request, ctx, name, () => this.#run(desk, name, args));
       if (notice) result.content.push({ type: 'text', text: notice });
       return result;
     } catch (error) {
       if (error instanceof DeskError) return errorResult(notice ? `${error.message}\n${notice}` : error.message);
-      keeper.noteDeath(error);
+      this.#keeper.noteDeath(error);
       return errorResult(`zandrel-desk stopped during ${name}: ${error.message}. It is started again on the next call.`);
     }
+  }
+
+  close() {
+    return this.#keeper.close();
+  }
+}
+
+// options: desk (path), tools, excludeTools, allowApps, denyApps, observe, maxResultBytes.
+// Returns {factory, close}: serveStdio's server factory and the end of the shared zandrel-desk.
+export function createMcpService(options = {}) {
+  const description = loadDescription();
+  const served = new Set(servedTools(description.tools.map((tool) => tool.name), { excludeTools: [], ...options }));
+  const tools = new DeskTools(options, description.tools.filter((tool) => served.has(tool.name)), loadAnnotations());
+
+  async function call(request, ctx) {
+    const { name, arguments: args = {} } = request.params;
+    if (tools.serves(name)) return tools.call(request, ctx, name, args);
+    const known = description.tools.some((tool) => tool.name === name);
+    return errorResult(known ? `The desktop tool "${name}" is switched off for this agent.` : `Unknown desktop tool "${name}"`);
   }
 
   function factory() {
@@ -218,10 +244,10 @@ export function createMcpService(options = {}) {
       capabilities: { tools: {} },
       instructions: description.agentNotes.join('\n'),
     });
-    server.setRequestHandler('tools/list', async () => listing);
+    server.setRequestHandler('tools/list', async () => tools.listing);
     server.setRequestHandler('tools/call', call);
     return server;
   }
 
-  return { factory, close: () => keeper.close() };
+  return { factory, close: () => tools.close() };
 }
