@@ -1,11 +1,15 @@
 // zandrel-mcp driven by MCP clients of both protocol eras over stdio, against the real zandrel-desk
 // on a virtual desktop (tests/desktop, with a zenity entry dialog open).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { loadDescription, shapeProblems } from '../lib/tools.js';
 import { deskPath, jpegSize, waitUntil } from './helpers.js';
 import { connect, eras, MODERN, negotiatedVersion, server, text } from './mcp-clients.js';
+
+function children(pid) {
+  return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+}
 
 for (const era of eras) describe(`era ${era}`, () => {
   let client;
@@ -81,10 +85,6 @@ for (const era of eras) describe(`era ${era}`, () => {
     }
   });
 
-  function children(pid) {
-    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
-  }
-
   test('a zandrel-desk that died is started again, and the first answer after says so', async () => {
     await client.callTool({ name: 'ping', arguments: {} });
     const [desk] = children(transport.pid);
@@ -98,14 +98,34 @@ for (const era of eras) describe(`era ${era}`, () => {
     assert.equal(text(second), 'pong');
     assert.notEqual(children(transport.pid)[0], desk);
   });
+});
 
-  test('zandrel-mcp ends, with its zandrel-desk, when the client closes its input', async () => {
-    const { spawn } = await import('node:child_process');
-    const child = spawn(process.execPath, [server, '--desk', deskPath()], { stdio: ['pipe', 'ignore', 'inherit'] });
-    child.stdin.write('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",' +
-      '"capabilities":{},"clientInfo":{"name":"t","version":"1"}}}\n');
-    child.stdin.end();
-    const status = await new Promise((resolve) => child.once('exit', resolve));
-    assert.equal(status, 0);
+test('zandrel-mcp ends, with its zandrel-desk, when the client closes its input', async () => {
+  const { spawn } = await import('node:child_process');
+  const child = spawn(process.execPath, [server, '--desk', deskPath()], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  let stdout = '';
+  child.stdout.on('data', (chunk) => { stdout += chunk; });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const send = (message) => child.stdin.write(JSON.stringify({ jsonrpc: '2.0', ...message }) + '\n');
+  send({ id: 1, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
+    clientInfo: { name: 't', version: '1' } } });
+  send({ method: 'notifications/initialized' });
+  send({ id: 2, method: 'tools/call', params: { name: 'ping', arguments: {} } });
+  // The tool call has started zandrel-desk; note it before the input ends.
+  await waitUntil('the ping answered', () => stdout.includes('"id":2'));
+  const [desk] = children(child.pid);
+  assert.ok(desk, 'zandrel-mcp has no zandrel-desk child');
+  child.stdin.end();
+  assert.deepEqual(await exited, { code: 0, signal: null });
+  assert.equal(stderr, '');
+  // Ended, not left behind: gone, or a zombie waiting for the desktop's reaper.
+  await waitUntil('zandrel-desk ended', () => {
+    try {
+      return readFileSync(`/proc/${desk}/stat`, 'utf8').split(') ')[1].startsWith('Z');
+    } catch {
+      return !existsSync(`/proc/${desk}`);
+    }
   });
 });
