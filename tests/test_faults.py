@@ -138,6 +138,8 @@ class ReplacedXServer(unittest.TestCase):
         self.addCleanup(second.close)
         windows = desk.result("list_windows")["windows"]
         self.assertEqual([w["title"] for w in windows], ["Fault Window"], windows)
+        front = desk.result("front_window")
+        self.assertEqual(front and front["handle"], windows[0]["handle"])
 
     def test_the_first_window_list_after_an_unnoticed_replacement_is_the_new_servers(self):
         # Nothing asks between the two servers: the first request to notice the change must not answer
@@ -159,8 +161,6 @@ class ReplacedXServer(unittest.TestCase):
                     ended = desk.close()
                 self.assertEqual(ended, (0, b"", b""))
                 second.close()
-        front = desk.result("front_window")
-        self.assertEqual(front and front["handle"], windows[0]["handle"])
 
 
 def registry_pid():
