@@ -7,9 +7,10 @@ namespace zandrel::linux::atspi {
 
 namespace {
 
-// How far up a box looks for a named ancestor: toolkits wrap a box in a few unnamed containers (a
-// combo box, a filler) inside the panel that carries the name.
-constexpr int kMaxAncestors = 4;
+// How far up a box looks for a named ancestor: toolkits wrap a box in unnamed containers (fillers,
+// panels, a combo box) inside the panel that carries the name; an office suite's toolbar box sits
+// six below its named panel.
+constexpr int kMaxAncestors = 8;
 // How many elements of a named ancestor are looked through for another box; an ancestor larger
 // than this is taken to hold other boxes, as a whole form or window does.
 constexpr int kMaxScanned = 60;
@@ -26,6 +27,13 @@ Element elementAt(Accessibility& accessibility, const Element& element, const ch
   return got ? *got : nullptr;
 }
 
+// Whether the element is drawn: hidden ones (a collapsed combo box's spare entry) have no size.
+bool shown(Accessibility& accessibility, const Element& element) {
+  AxValue size = accessibility.read(element, "AXSize");
+  const auto* got = std::get_if<Size>(&size);
+  return got && got->width > 0 && got->height > 0;
+}
+
 bool onPath(const std::vector<Element>& path, const Element& element) {
   for (const Element& step : path) {
     if (sameElement(step, element)) return true;
@@ -33,8 +41,8 @@ bool onPath(const std::vector<Element>& path, const Element& element) {
   return false;
 }
 
-// Whether the ancestor holds a text box besides those on the path from it down to the box (the box
-// and the containers around it, a combo box among them).
+// Whether the ancestor holds a shown text box besides those on the path from it down to the box
+// (the box and the containers around it, a combo box among them).
 bool holdsOtherBox(Accessibility& accessibility, const Element& ancestor, const std::vector<Element>& path) {
   std::deque<Element> queue{ancestor};
   for (int scanned = 0; !queue.empty(); ++scanned) {
@@ -46,6 +54,7 @@ bool holdsOtherBox(Accessibility& accessibility, const Element& ancestor, const 
     if (!list) continue;
     for (const Element& child : *list) {
       bool mine = onPath(path, child);
+      if (!mine && !shown(accessibility, child)) continue;
       if (!mine && isTextBoxRole(text(accessibility, child, "AXRole"))) return true;
       // The box's own parts (a combo box's entry) are not another box.
       if (!sameElement(child, path.front())) queue.push_back(child);

@@ -28,14 +28,16 @@ TEST_F(BoxNamesTest, AnUnnamedBoxTakesItsLabelElseTheNearestNamedAncestorHolding
   NodePtr labelled = sim::textBox("");
   NodePtr label = sim::staticText("Postal code");
   NodePtr twins = sim::node("AXGroup", "Range");
-  NodePtr first = sim::textBox(""), second = sim::textBox("");
+  NodePtr first = sim::textBox(""), second = sim::textBox("")->frame({10, 10, 100, 20});
   NodePtr deep = sim::textBox("");
+  // Six wrappers deep, beside a collapsed combo box whose spare entry is not drawn.
+  NodePtr spare = sim::node("AXComboBox")->add(sim::textBox("")->hide())->hide();
   window->add(sim::node("AXToolbar", "Formatting")
-                  ->add(sim::node("AXGroup", "Font Name")->add(fontCombo))
+                  ->add(sim::node("AXGroup", "Font Name")->add(sim::nested(5, fontCombo))->add(spare))
                   ->add(sim::node("AXGroup", "Font Size")->add(sim::group({fontSize}))))
       ->add(sim::group({label, labelled}))
       ->add(twins->add(first)->add(second))
-      ->add(sim::node("AXGroup", "Far")->add(sim::nested(4, deep)));
+      ->add(sim::node("AXGroup", "Far")->add(sim::nested(8, deep)));
   labelled->set("AXTitleUIElement", sim::elementOf(label));
 
   // The combo box around the entry is on the way up, not another box; unnamed wrappers are passed.
