@@ -274,7 +274,7 @@ TEST_F(ControlTypingTest, SetValueTypesOnlyIntoTextBoxesAndReadsBackTheWholeValu
     search->set("AXValue", "Se");
     desktop.clock.after(200, [this] { search->set("AXValue", "Set \u2713"); });
   });
-  EXPECT_EQ(run("set_value", {{"id", idOf(search)}, {"value", "Set \u2713"}})["valueAfterTyping"], "Set \u2713");
+  EXPECT_EQ(run(setValueTool, {{"id", idOf(search)}, {"value", "Set \u2713"}})["valueAfterTyping"], "Set \u2713");
 
   // A slider that brings the value back onto its steps is not typed into.
   sim::NodePtr volume = sim::node("AXSlider", "Volume")->set("AXValue", 5.0)->frame({600, 140, 100, 20});
@@ -283,7 +283,7 @@ TEST_F(ControlTypingTest, SetValueTypesOnlyIntoTextBoxesAndReadsBackTheWholeValu
   mailWindow->add(volume);
   tree();
   desktop.events.clearLog();
-  EXPECT_EQ(run("set_value", {{"id", idOf(volume)}, {"value", "5.4"}})["valueAfterTyping"], "5");
+  EXPECT_EQ(run(setValueTool, {{"id", idOf(volume)}, {"value", "5.4"}})["valueAfterTyping"], "5");
   EXPECT_TRUE(desktop.events.log().empty());
 }
 
