@@ -25,17 +25,9 @@ using Element = std::shared_ptr<const ElementRef>;
 // Whether two elements denote the same control; false when either is absent.
 inline bool sameElement(const Element& a, const Element& b) { return a && b && a->sameAs(*b); }
 
-// A run of characters in a text control: "AXSelectedTextRange" (length 0 is the caret). Offsets count
-// the characters the platform counts in "AXNumberOfCharacters".
-struct TextRange {
-  int64_t location = 0;
-  int64_t length = 0;
-  bool operator==(const TextRange&) const = default;
-};
-
 // An attribute value as it crosses the seam. The first alternative is "absent": an unsupported
 // attribute, a failed or timed-out request, a gone element. Numbers are doubles.
-using AxValue = std::variant<std::monostate, std::string, double, bool, Point, Size, TextRange, Element, std::vector<Element>>;
+using AxValue = std::variant<std::monostate, std::string, double, bool, Point, Size, Element, std::vector<Element>>;
 
 // The accessibility interface of other applications' user interfaces. Attribute and action names
 // are the macOS ones ("AXTitle", "AXPosition", "AXPress", "AXManualAccessibility", …); each backend
@@ -49,7 +41,8 @@ public:
   // The application element of a process; whether the process exists is not checked here.
   virtual Element application(int32_t pid) = 0;
   virtual AxValue read(const Element& element, const std::string& attribute) = 0;
-  // True when the application accepted the value.
+  // True when the application accepted the value. "AXSelectedTextRange" is written as a number: the
+  // empty range (the caret) at that character offset, counted as "AXNumberOfCharacters" counts.
   virtual bool write(const Element& element, const std::string& attribute, const AxValue& value) = 0;
   // True when the application reported the action as performed.
   virtual bool perform(const Element& element, const std::string& action) = 0;

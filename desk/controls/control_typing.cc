@@ -77,8 +77,7 @@ std::optional<std::string> readBack(Platform& platform, const Element& box, cons
 void caretToEnd(DeskState& state, Platform& platform, const Element& box, int32_t pid) {
   AxValue count = platform.accessibility.read(box, "AXNumberOfCharacters");
   if (const double* characters = std::get_if<double>(&count); characters && *characters >= 0) {
-    TextRange end{static_cast<int64_t>(*characters), 0};
-    if (platform.accessibility.write(box, "AXSelectedTextRange", end)) return;
+    if (platform.accessibility.write(box, "AXSelectedTextRange", *characters)) return;
   }
   ensureTypingTarget(state, platform, box, pid);
   press(state, platform, {"cmd", "end"});

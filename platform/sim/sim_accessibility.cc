@@ -42,14 +42,14 @@ std::vector<size_t> characterOffsets(const std::string& text) {
   return offsets;
 }
 
-// An empty range puts the caret before that character; a selection is not modelled.
+// The caret goes before that character; a selection is not modelled.
 bool moveCaret(SimNode& target, const AxValue& value) {
-  const auto* range = std::get_if<TextRange>(&value);
+  const auto* location = std::get_if<double>(&value);
   auto* text = std::get_if<std::string>(&target.attributes["AXValue"]);
-  if (!range || !text || range->length != 0 || range->location < 0) return false;
+  if (!location || !text || *location < 0) return false;
   std::vector<size_t> offsets = characterOffsets(*text);
-  if (static_cast<size_t>(range->location) >= offsets.size()) return false;
-  target.caret = offsets[static_cast<size_t>(range->location)];
+  if (*location >= static_cast<double>(offsets.size())) return false;
+  target.caret = offsets[static_cast<size_t>(*location)];
   target.allSelected = false;
   return true;
 }

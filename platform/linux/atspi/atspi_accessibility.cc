@@ -423,14 +423,14 @@ Element AtspiAccessibility::labelOf(const AtspiElement& element) {
   return label;
 }
 
-// An empty range at a character offset puts the caret there; selections are not written.
+// A character offset puts the caret there; selections are not written.
 bool AtspiAccessibility::writeCaret(const AtspiElement& element, const AxValue& newValue) {
-  const auto* range = std::get_if<TextRange>(&newValue);
-  if (!range || range->length != 0 || range->location < 0 || range->location > INT32_MAX) return false;
+  const auto* offset = std::get_if<double>(&newValue);
+  if (!offset || *offset < 0 || *offset > INT32_MAX) return false;
   AtspiText* text = atspi_accessible_get_text_iface(session_.live(element));
   if (!text) return false;
   GErrorHolder failure;
-  bool ok = atspi_text_set_caret_offset(text, static_cast<gint>(range->location), &failure.error);
+  bool ok = atspi_text_set_caret_offset(text, static_cast<gint>(*offset), &failure.error);
   g_object_unref(text);
   if (failure.error) session_.noteFailure(element, failure.error, false);
   return ok && !failure.error;
