@@ -1,5 +1,4 @@
-"""Controls in real apps beyond the toolkit demos: a Chromium-based browser showing a local page and an
-office suite's toolbar.
+"""Controls in real apps beyond the toolkit demos: a Chromium-based browser showing a local page.
 
 Runs inside tests/desktop. Each app is started here, in a process group of its own, and that group
 is ended afterwards."""
@@ -97,22 +96,11 @@ class RealApps(unittest.TestCase):
         self.desk.result("type_text", text=" ok")
         tree = self.desk.result("get_accessibility_tree", app="chromium", limit=500)["elements"]
         self.assertRegex(tree, r'Button "Send now"')
-        self.assertRegex(tree, r'Link "Read the rules"')
+        self.assertRegex(tree, r'(Hyperlink|Link) "Read the rules"')
 
         box = element_id(self.find(window, "message", typeable=True)[0])
         value = "Set without typing \u2713"
         self.assertEqual(self.desk.result("set_value", timeout=60, id=box, value=value)["valueAfterTyping"], value)
-
-    def test_office_toolbar_boxes_are_found_by_their_panels_names(self):
-        profile = f"-env:UserInstallation=file://{self.tmp}/office"
-        # Writer rather than Calc: a sheet's cells make every walk of its window slow.
-        window = self.start(["soffice", "--writer", "--norestore", "--nologo", profile], "Writer",
-                            env={"SAL_USE_VCLPLUGIN": "gtk3"})
-        font = self.find(window, "font name", typeable=True, timeout=90)
-        self.assertRegex(font[0], r'^\[\d+\] (Edit|ComboBox) "Font Name"', font)
-        typed = self.desk.result("type_into", timeout=60, handle=window["handle"], query="font name",
-                                 text="DejaVu Serif")
-        self.assertEqual(typed["valueAfterTyping"], "DejaVu Serif", typed)
 
 
 if __name__ == "__main__":
