@@ -71,7 +71,11 @@ def test_finish_ends_at_once(context):
     try:
         speak_and_await_partials(run, microphone, speech)
         microphone.wait_said(LONG_WAIT)
-        time.sleep(1.0)
+        # Finish once the recognizer has caught up with most of the sentence, not after a fixed pause:
+        # on a busy machine it lags behind the voice, and the final may then be the fallback's, which
+        # holds only what was heard so far.
+        run.wait_for(lambda events: any(is_partial(e) and overlap(e["text"]) >= 0.5 for e in events), LONG_WAIT,
+                     "partial holding most of the sentence")
         sent = time.monotonic()
         run.send("  finish\t")
         status = run.wait_exit(LONG_WAIT)
