@@ -90,6 +90,9 @@ def report(scene, workdir):
 
 def main():
     workdir = tempfile.mkdtemp(prefix="zandrel-bench-")
+    # Floating, as windows stand on other desktops: tiled, they would cover every pixel of the background.
+    subprocess.run(["swaymsg", "[app_id=.] floating enable"], check=True, capture_output=True)
+    time.sleep(1)
     try:
         report("apps on sway's plain background", workdir)
         set_wallpaper(workdir)
