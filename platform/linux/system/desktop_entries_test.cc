@@ -25,7 +25,8 @@ struct DesktopEntriesTest : testing::Test {
 
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zandrel-entries-XXXXXX").string();
-    root = mkdtemp(pattern.data());
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder like " << pattern;
+    root = pattern;
     user = root / "home" / "applications";
     system = root / "usr" / "applications";
     fs::create_directories(user);
