@@ -135,7 +135,9 @@ class Packages(unittest.TestCase):
         with open(os.path.join(data, "applications", "zandrel-packaged.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Packaged Dialog\n"
                     "Exec=zenity --info --title=Packaged --text=hello\n")
-        env = dict(os.environ, XDG_DATA_HOME=data, XDG_DATA_DIRS=os.path.join(self.temp.name, "none"))
+        # The entry's name is found in the user's own data folder alone; the system's folders stay
+        # named, since the dialog itself needs their icons to start.
+        env = dict(os.environ, XDG_DATA_HOME=data)
         desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
         request = {"id": 1, "op": "launch_app", "args": {"name": "Packaged Dialog"}}
         with subprocess.Popen([desk], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
