@@ -10,6 +10,7 @@
 # where "ours" and "peer" carry their unit, "ratio" is the figure the goal is about (or "-"), and "met"
 # is "yes" or "no". A script that fails still has its rows counted, and the failure is reported.
 # The machine's load is printed before every script: compare the ratios, not the times.
+# The wayland_*_compare.sh scripts run on headless sway and are left out where sway is not installed.
 #
 # Usage: bench/all.sh [BUILD_DIR]
 set -uo pipefail
@@ -21,6 +22,11 @@ trap 'rm -f "$rows"' EXIT
 failed=()
 for script in "$here"/*_compare.sh; do
   name=$(basename "$script" .sh)
+  if [[ $name == wayland_* ]] && ! command -v sway >/dev/null; then
+    echo "== $name: skipped, no Wayland desktop here (sway is not installed; scripts/install-deps installs it)"
+    echo
+    continue
+  fi
   echo "== $name (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
   if ! "$script" "$build" 2>&1 | tee >(grep '^ROW ' | sed "s/^ROW /$name|/" >>"$rows"); then
     failed+=("$name")

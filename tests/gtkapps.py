@@ -3,6 +3,8 @@
 Every app is started by the test itself (so its standard output can be read: zenity prints an
 entry's text when OK is pressed) and ended by its pid afterwards."""
 
+import json
+import os
 import subprocess
 import time
 
@@ -27,7 +29,24 @@ def xprop_root(name):
     return out.split()[-1] if "#" in out else ""
 
 
+def sway_focused_pid(node=None):
+    """The pid of the view sway has focused (0 for none), from its tree."""
+    if node is None:
+        out = subprocess.run(["swaymsg", "--raw", "-t", "get_tree"], capture_output=True, text=True).stdout
+        node = json.loads(out) if out else {}
+    if node.get("focused") and node.get("pid"):
+        return node["pid"]
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        pid = sway_focused_pid(child)
+        if pid:
+            return pid
+    return 0
+
+
 def active_window_pid():
+    """The pid of the window in front, on X11 or on sway (tests/desktop --wayland sets SWAYSOCK)."""
+    if os.environ.get("SWAYSOCK"):
+        return sway_focused_pid()
     window = xprop_root("_NET_ACTIVE_WINDOW")
     if not window or int(window, 16) == 0:
         return 0
