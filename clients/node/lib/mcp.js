@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { Server } from '@modelcontextprotocol/sdk/server/index.js';
 import { CallToolRequestSchema, ListToolsRequestSchema } from '@modelcontextprotocol/sdk/types.js';
 import { Desk, DeskError } from './desk.js';
+import { ShownControls } from './expect.js';
 import { argumentSchema, loadDescription } from './tools.js';
 
 const version = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8')).version;
@@ -62,6 +63,7 @@ export function createMcpServer(deskOptions = {}) {
   const description = loadDescription();
   const names = new Set(description.tools.map((tool) => tool.name));
   const keeper = new DeskKeeper(deskOptions);
+  const shown = new ShownControls();
   const server = new Server({ name: 'zandrel-desk', version }, {
     capabilities: { tools: {} },
     instructions: description.agentNotes.join('\n'),
@@ -86,8 +88,11 @@ export function createMcpServer(deskOptions = {}) {
       return errorResult(`zandrel-desk could not be started: ${error.message}`);
     }
     const notice = keeper.takeRestartNotice();
+    if (notice) shown.forget();
     try {
-      const content = resultContent(await desk.call(name, args), name);
+      const result = await desk.call(name, shown.withExpect(name, args));
+      shown.learn(name, args, result);
+      const content = resultContent(result, name);
       if (notice) content.push({ type: 'text', text: notice });
       return { content };
     } catch (error) {
