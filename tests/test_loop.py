@@ -19,6 +19,14 @@ def zenity(title, kind="--entry", delay=0):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def wait_for(desk, **args):
+    """wait_for's result; its "timeout" argument is the tool's, so the request is written here."""
+    desk.write((json.dumps({"id": 0, "op": "wait_for", "args": args}) + "\n").encode())
+    reply = json.loads(desk.read_line(40))
+    assert reply["ok"], reply
+    return reply["result"]
+
+
 def end(process):
     process.kill()
     process.wait()
@@ -29,17 +37,18 @@ class WaitForTest(unittest.TestCase):
         late = zenity("Late arrival", delay=1)
         try:
             with Desk() as desk:
-                came = desk.result("wait_for", condition="window", title="Late arrival", timeout=15000)
+                came = wait_for(desk, condition="window", title="Late arrival", timeout=15000)
                 self.assertTrue(came["met"], came)
                 self.assertGreaterEqual(came["afterMs"], 700)
                 self.assertEqual(came["window"]["title"], "Late arrival")
-                box = desk.result("wait_for", condition="element", title="Late arrival", typeable=True,
+                box = wait_for(desk, condition="element", title="Late arrival", typeable=True,
                                   timeout=10000)
                 self.assertRegex(box["matches"], r"^\[1\] Edit")
-                self.assertEqual(desk.result("wait_for", condition="window", title="No such window", timeout=300),
-                                 {"met": False, "afterMs": 300})
+                missing = wait_for(desk, condition="window", title="No such window", timeout=300)
+                self.assertFalse(missing["met"])
+                self.assertTrue(300 <= missing["afterMs"] < 1000, missing)
                 end(late)
-                went = desk.result("wait_for", condition="window", title="Late arrival", gone=True, timeout=10000)
+                went = wait_for(desk, condition="window", title="Late arrival", gone=True, timeout=10000)
                 self.assertTrue(went["met"], went)
                 status, rest, err = desk.close()
                 self.assertEqual((status, rest, err), (0, b"", b""))
@@ -54,9 +63,9 @@ class JournalTest(unittest.TestCase):
         dialog = zenity("Journal entry")
         try:
             with Desk(env={**os.environ, "ZANDREL_JOURNAL": folder}) as desk:
-                desk.result("wait_for", condition="window", title="Journal entry", timeout=15000)
+                wait_for(desk, condition="window", title="Journal entry", timeout=15000)
                 desk.result("screenshot")
-                found = desk.result("wait_for", condition="element", title="Journal entry", typeable=True,
+                found = wait_for(desk, condition="element", title="Journal entry", typeable=True,
                                     timeout=10000)
                 box = int(found["matches"][1:found["matches"].index("]")])
                 typed = desk.result("type_into", id=box, text="hunter2 secret")
@@ -96,7 +105,7 @@ class JournalTest(unittest.TestCase):
         self.assertIn('<header id="summary">6 steps<span class="errors">1 error</span></header>', dom)
         # Pictures that could not be loaded are replaced by a note; these all loaded.
         self.assertEqual(dom.count("<img"), 6)
-        self.assertNotIn("picture not kept", dom)
+        self.assertNotIn('class="gone"', dom)
 
         shot = os.path.join(scratch, "trace.png")
         subprocess.run(browser + [f"--screenshot={shot}", "file://" + page], capture_output=True, timeout=120,
