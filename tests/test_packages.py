@@ -97,12 +97,10 @@ class Packages(unittest.TestCase):
                                      text=True).stdout
             files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
             # The OCR engine and the session module are modules that zandrel-desk loads from beside
-            # itself on first use.
+            # itself on first use; it runs the app launcher zandrel-open from there too.
             expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-desk-ocr.so",
-                                         "./usr/bin/zandrel-desk-session.so"],
+                                         "./usr/bin/zandrel-desk-session.so", "./usr/bin/zandrel-open"],
                         "zandrel-speech": ["./usr/bin/zandrel-speech"]}
-            if package == "zandrel-desk" and "./usr/bin/zandrel-open" in files:
-                expected[package].append("./usr/bin/zandrel-open")
             self.assertEqual(files, sorted(expected[package]))
             for line in listing.splitlines():
                 if line.startswith("-") and "/usr/bin/" in line:
@@ -119,6 +117,35 @@ class Packages(unittest.TestCase):
         probe = subprocess.run([desk, "--probe-permissions"], capture_output=True, timeout=60)
         self.assertEqual((probe.returncode, probe.stderr), (0, b""))
         self.assertEqual(json.loads(probe.stdout), {"screenRecording": True, "accessibility": True})
+
+    def test_extracted_desk_launches_an_app_through_its_own_launcher(self):
+        data = os.path.join(self.temp.name, "data")
+        os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+        with open(os.path.join(data, "applications", "zandrel-packaged.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Packaged Dialog\n"
+                    "Exec=zenity --info --title=Packaged --text=hello\n")
+        env = dict(os.environ, XDG_DATA_HOME=data, XDG_DATA_DIRS=os.path.join(self.temp.name, "none"))
+        desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
+        request = {"id": 1, "op": "launch_app", "args": {"name": "Packaged Dialog"}}
+        with subprocess.Popen([desk], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as run:
+            run.stdin.write(json.dumps(request).encode() + b"\n")
+            run.stdin.flush()
+            self.assertEqual(json.loads(run.stdout.readline()), {"ready": True})
+            reply = json.loads(run.stdout.readline())
+            run.stdin.close()
+            self.assertEqual((run.wait(timeout=60), run.stderr.read()), (0, b""))
+        self.assertTrue(reply["ok"], reply)
+        window = reply["result"]["window"]
+        self.assertEqual(window["title"], "Packaged", reply)
+        # The window's client, as X names it, runs the program that the entry names.
+        xprop = subprocess.run(["xprop", "-id", str(window["handle"]), "_NET_WM_PID"], capture_output=True,
+                               text=True, check=True).stdout
+        pid = int(xprop.split("=")[1])
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            argv = f.read().split(b"\0")[:-1]
+        os.kill(pid, 15)
+        self.assertEqual(argv, [b"zenity", b"--info", b"--title=Packaged", b"--text=hello"])
 
     def test_extracted_speech_starts_and_reports_a_missing_sound_server(self):
         speech = os.path.join(self.root, "usr", "bin", "zandrel-speech")

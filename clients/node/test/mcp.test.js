@@ -1,7 +1,7 @@
 // zandrel-mcp driven by the MCP SDK's own client over stdio, against the real zandrel-desk on a
 // virtual desktop (tests/desktop, with a zenity entry dialog open).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
@@ -108,10 +108,30 @@ test('a zandrel-desk that died is started again, and the first answer after says
 
 test('zandrel-mcp ends, with its zandrel-desk, when the client closes its input', async () => {
   const { spawn } = await import('node:child_process');
-  const child = spawn(process.execPath, [server, '--desk', deskPath()], { stdio: ['pipe', 'ignore', 'inherit'] });
-  child.stdin.write('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",' +
-    '"capabilities":{},"clientInfo":{"name":"t","version":"1"}}}\n');
+  const child = spawn(process.execPath, [server, '--desk', deskPath()], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  let stdout = '';
+  child.stdout.on('data', (chunk) => { stdout += chunk; });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const send = (message) => child.stdin.write(JSON.stringify({ jsonrpc: '2.0', ...message }) + '\n');
+  send({ id: 1, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
+    clientInfo: { name: 't', version: '1' } } });
+  send({ method: 'notifications/initialized' });
+  send({ id: 2, method: 'tools/call', params: { name: 'ping', arguments: {} } });
+  // The tool call has started zandrel-desk; note it before the input ends.
+  await waitUntil('the ping answered', () => stdout.includes('"id":2'));
+  const [desk] = children(child.pid);
+  assert.ok(desk, 'zandrel-mcp has no zandrel-desk child');
   child.stdin.end();
-  const status = await new Promise((resolve) => child.once('exit', resolve));
-  assert.equal(status, 0);
+  assert.deepEqual(await exited, { code: 0, signal: null });
+  assert.equal(stderr, '');
+  // Ended, not left behind: gone, or a zombie waiting for the desktop's reaper.
+  await waitUntil('zandrel-desk ended', () => {
+    try {
+      return readFileSync(`/proc/${desk}/stat`, 'utf8').split(') ')[1].startsWith('Z');
+    } catch {
+      return !existsSync(`/proc/${desk}`);
+    }
+  });
 });
