@@ -75,7 +75,8 @@ class JournalTest(unittest.TestCase):
                 status, rest, err = desk.close()
                 self.assertEqual((status, rest, err), (0, b"", b""))
 
-            records = [json.loads(line) for line in open(os.path.join(folder, "journal.jsonl"))]
+            with open(os.path.join(folder, "journal.jsonl")) as record:
+                records = [json.loads(line) for line in record]
             steps = [r for r in records if "step" in r]
             self.assertEqual([s["op"] for s in steps],
                              ["wait_for", "screenshot", "wait_for", "type_into", "click_element", "move"])
