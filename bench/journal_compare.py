@@ -1,6 +1,6 @@
-"""Reply times of a screenshot and of a click with the journal on and off, interleaved; also the time
-until the next request is read after a click (the after-picture is taken before it), and the
-picture thread's share. Run by journal_compare.sh inside tests/desktop."""
+"""Reply times of a screenshot and of a click with the journal on and off, interleaved, each after a
+pause; and a click followed at once by a ping, which also pays for the after-picture and shares the
+processors with its encoding. Run by journal_compare.sh inside tests/desktop."""
 
 import os
 import shutil
@@ -16,6 +16,8 @@ ROUNDS = 40
 
 
 def timed(desk, op, **args):
+    # The pictures of the step before are encoded by then: this is the request's own cost.
+    time.sleep(0.15)
     start = time.perf_counter()
     desk.result(op, **args)
     return (time.perf_counter() - start) * 1000
@@ -33,6 +35,9 @@ def main():
         for name, desk in (("off", plain), ("on", journalled)):
             times[(name, "screenshot")].append(timed(desk, "screenshot"))
             times[(name, "click")].append(timed(desk, "click", x=5, y=5))
+            # A click and the next request at once: the after-picture is taken before the next line is
+            # read, and its encoding shares the processors with that request.
+            time.sleep(0.15)
             start = time.perf_counter()
             desk.result("click", x=5, y=5)
             desk.result("ping")
