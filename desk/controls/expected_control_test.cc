@@ -28,11 +28,11 @@ TEST_F(ExpectedControlTest, EveryFormOfTheShownLineLetsTheToolAct) {
       Json{{"role", "Button"}, {"name", "send"}},
   };
   for (const Json& expect : forms) {
-    EXPECT_EQ(run("click_element", {{"id", idOf(send)}, {"expect", expect}}), (Json{{"ok", true}})) << expect;
+    EXPECT_EQ(run(clickElementTool, {{"id", idOf(send)}, {"expect", expect}}), (Json{{"ok", true}})) << expect;
   }
   EXPECT_EQ(send->presses, 6);
   // Without "expect" nothing is compared, as before.
-  run("click_element", {{"id", idOf(send)}});
+  run(clickElementTool, {{"id", idOf(send)}});
   EXPECT_EQ(send->presses, 7);
 }
 
@@ -49,9 +49,9 @@ TEST_F(ExpectedControlTest, ARenumberedTreeIsRefusedByEveryToolThatTakesAnId) {
   int64_t start = desktop.clock.nowMs();
   std::string refusal =
       "Element " + std::to_string(oldSend) + " is now Button \"Discard\", not Button \"Send\"" + kReadAgain;
-  EXPECT_EQ(failure("click_element", {{"id", oldSend}, {"expect", "Button \"Send\""}}), refusal);
-  EXPECT_EQ(failure("type_into", {{"id", oldSend}, {"expect", "Button \"Send\""}, {"text", "x"}}), refusal);
-  EXPECT_EQ(failure("set_value", {{"id", oldSend}, {"expect", "Button \"Send\""}, {"value", "x"}}), refusal);
+  EXPECT_EQ(failure(clickElementTool, {{"id", oldSend}, {"expect", "Button \"Send\""}}), refusal);
+  EXPECT_EQ(failure(typeIntoTool, {{"id", oldSend}, {"expect", "Button \"Send\""}, {"text", "x"}}), refusal);
+  EXPECT_EQ(failure(setValueTool, {{"id", oldSend}, {"expect", "Button \"Send\""}, {"value", "x"}}), refusal);
   EXPECT_EQ(discard->presses, 0);
   EXPECT_EQ(desktop.clock.nowMs(), start);
   EXPECT_TRUE(desktop.events.log().empty());
@@ -61,7 +61,7 @@ TEST_F(ExpectedControlTest, ARenumberedTreeIsRefusedByEveryToolThatTakesAnId) {
 TEST_F(ExpectedControlTest, AVanishedControlIsReportedGone) {
   int64_t id = idOf(to);
   desktop.apps.closeWindow(mailWindow->window);
-  EXPECT_EQ(failure("set_value", {{"id", id}, {"expect", "Edit \"To\""}, {"value", "bob"}}),
+  EXPECT_EQ(failure(setValueTool, {{"id", id}, {"expect", "Edit \"To\""}, {"value", "bob"}}),
             "Element " + std::to_string(id) + " is gone" + kReadAgain);
   EXPECT_EQ(valueOf(to), "ann");
 }

@@ -1,13 +1,14 @@
 #include "desk/waiting/wait_for.h"
 
 #include "desk/controls/controls_test_scene.h"
+#include "desk/waiting/wait_tools.h"
 #include "desk/screen/png.h"
 
 namespace zandrel {
 namespace {
 
 struct WaitForTest : ControlsTest {
-  Json wait(Json args) { return run("wait_for", args); }
+  Json wait(Json args) { return run(waitForTool, args); }
   static Json met(int64_t afterMs, Json matched = Json::object()) {
     Json result{{"met", true}, {"afterMs", afterMs}};
     result.update(matched);
@@ -44,7 +45,7 @@ TEST_F(WaitForTest, AnElementThatAppearsIsRegisteredLikeAFoundOne) {
   EXPECT_EQ(wait({{"condition", "element"}, {"title", "Inbox"}, {"query", "send"}}),
             met(750, {{"matches", "[1] Button \"Send\" at (150,120)"}}));
   EXPECT_EQ(idOf(send), 1);
-  EXPECT_EQ(run("click_element", {{"id", 1}, {"expect", "Button \"Send\""}}), (Json{{"ok", true}}));
+  EXPECT_EQ(run(clickElementTool, {{"id", 1}, {"expect", "Button \"Send\""}}), (Json{{"ok", true}}));
 
   desktop.clock.after(100, [&] { std::erase(mailWindow->children, send); });
   EXPECT_EQ(wait({{"condition", "element"}, {"query", "send"}, {"gone", true}})["met"], true);
@@ -117,7 +118,7 @@ TEST_F(WaitForTest, ArgumentsAreReadBeforeWaiting) {
       {{{"condition", "settled"}, {"timeout", 30001}}, "\"timeout\" must be a number from 0 to 30000 (got 30001.0)"},
       {{{"condition", "settled"}, {"x", 10}}, "Missing \"y\""},
   };
-  for (const auto& [args, message] : cases) EXPECT_EQ(failure("wait_for", args), message) << args.dump();
+  for (const auto& [args, message] : cases) EXPECT_EQ(failure(waitForTool, args), message) << args.dump();
   EXPECT_EQ(desktop.clock.nowMs(), 0);
 }
 
