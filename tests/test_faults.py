@@ -160,6 +160,27 @@ class ReplacedXServer(unittest.TestCase):
         front = desk.result("front_window")
         self.assertEqual(front and front["handle"], windows[0]["handle"])
 
+    def test_the_first_window_list_after_an_unnoticed_replacement_is_the_new_servers(self):
+        # Nothing asks between the two servers: the first request to notice the change must not answer
+        # from what it knew of the old one (its atom numbers, its window manager).
+        for shift in (0, 40):
+            with self.subTest(shift_atoms=shift):
+                first = PrivateDisplay()
+                self.addCleanup(first.close)
+                env = dict(first.env, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=16384")
+                desk = Desk(env=env).ready()
+                try:
+                    self.assertIn("Fault Window", titles(desk))
+                    first.close()
+                    second = PrivateDisplay(first.number, shift_atoms=shift)
+                    self.addCleanup(second.close)
+                    windows = desk.result("list_windows")["windows"]
+                    self.assertEqual([w["title"] for w in windows], ["Fault Window"], windows)
+                finally:
+                    ended = desk.close()
+                self.assertEqual(ended, (0, b"", b""))
+                second.close()
+
 
 def registry_pid():
     """The accessibility registry of this desktop (the one whose DISPLAY is ours)."""
