@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "desk/base/state.h"
 #include "desk/input/exit_gate.h"
 #include "desk/input/keyboard.h"
+#include "desk/journal/journal.h"
 #include "desk/permissions/permissions.h"
 #include "desk/server/protocol.h"
 #include "desk/server/server.h"
@@ -94,10 +97,16 @@ int main(int argc, char** argv) {
                     raw.files,     raw.words};
   blockTerminationSignals();
   LetGoAfterLastReply sink(out, state, platform);
+  // Only the environment turns the journal on: the host's command line stays the protocol's.
+  std::unique_ptr<Journal> journal;
+  if (std::optional<JournalSettings> settings = journalSettings(
+          std::getenv("ZANDREL_JOURNAL"), std::getenv("ZANDREL_JOURNAL_TEXT"), std::getenv("ZANDREL_JOURNAL_MB"))) {
+    journal = Journal::open(*settings, state, platform);
+  }
   jsonLine(out, Json{{"ready", true}});
   // Started after the ready line: the host waits for that line, and a signal before then is held.
   watchTerminationSignals(gate);
-  int status = serve(state, platform, 0, sink);
+  int status = serve(state, platform, 0, sink, journal.get());
   // After a reply that ends the process, the sink has let go already.
   if (!state.exitAfterReply) letGoOfEverything(state, platform);
   return status;

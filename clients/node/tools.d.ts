@@ -169,6 +169,8 @@ export interface TypeIntoArgs {
   clear?: boolean;
   /** Press enter after typing. */
   submit?: boolean;
+  /** What you were shown for this id, e.g. Button "Send" (the listing line, with or without its id and position): the tool refuses, and does nothing, when the id now names another control. */
+  expect?: string;
 }
 export type TypeIntoResult = { ok: boolean; target: string; valueAfterTyping: string | null; verified: boolean; submitted: boolean; note: string };
 
@@ -233,6 +235,8 @@ export interface ClickElementArgs {
   id: number;
   /** Click with the mouse instead of the accessibility press. */
   useMouse?: boolean;
+  /** What you were shown for this id, e.g. Button "Send" (the listing line, with or without its id and position): the tool refuses, and does nothing, when the id now names another control. */
+  expect?: string;
 }
 export type ClickElementResult = { ok: true };
 
@@ -241,6 +245,8 @@ export interface SetValueArgs {
   id: number;
   /** The new value. */
   value: string;
+  /** What you were shown for this id, e.g. Button "Send" (the listing line, with or without its id and position): the tool refuses, and does nothing, when the id now names another control. */
+  expect?: string;
 }
 export type SetValueResult = { ok: boolean; valueAfterTyping: string };
 
@@ -259,6 +265,40 @@ export type CheckPermissionsResult = { screenRecording: boolean; accessibility: 
 export interface RequestPermissionsArgs {
 }
 export type RequestPermissionsResult = { screenRecording: boolean; accessibility: boolean; restarting: boolean; note: string };
+
+export interface WaitForArgs {
+  /** What to wait for. */
+  condition: "window" | "element" | "text" | "focus" | "settled";
+  /** Milliseconds to wait at most. */
+  timeout?: number;
+  /** window, element, text, focus: wait until it is no longer so. */
+  gone?: boolean;
+  /** Exact window handle from list_windows; when given, the other window arguments are ignored. */
+  handle?: number;
+  /** Window title to match (exact, prefix, contained, or fuzzy). */
+  title?: string;
+  /** Window or app name to match, used when title is absent. */
+  name?: string;
+  /** App name to match, used when title and name are absent. */
+  app?: string;
+  /** element: text to look for in the controls, as find_element matches it. */
+  query?: string;
+  /** element: only text boxes and combo boxes. */
+  typeable?: boolean;
+  /** text: the text to see on screen (part of a line). */
+  text?: string;
+  /** text, settled: left of the region, in pixels of the last image (default: the whole main display). */
+  x?: number;
+  /** text, settled: top of the region. */
+  y?: number;
+  /** text, settled: width of the region. */
+  w?: number;
+  /** text, settled: height of the region. */
+  h?: number;
+  /** settled: how long the screen must stay unchanged. */
+  quietMs?: number;
+}
+export type WaitForResult = { met: boolean; afterMs: number; window?: { handle: number; title: string; process: string; pid: number; focused: boolean; minimized: boolean; x: number; y: number; w: number; h: number }; matches?: string; text?: string; x?: number; y?: number; stillMs?: number; lastChange?: { x?: number; y?: number; w?: number; h?: number }; note?: string };
 
 export interface DeskTools {
   /** Check that the tool server answers. Returns the string "pong". */
@@ -317,4 +357,6 @@ export interface DeskTools {
   checkPermissions(args?: CheckPermissionsArgs): Promise<CheckPermissionsResult>;
   /** Ask the system for the missing permissions (may prompt the user). When restarting is true the tool server exits after this reply and must be started again. */
   requestPermissions(args?: RequestPermissionsArgs): Promise<RequestPermissionsResult>;
+  /** Wait until one condition holds instead of sleeping: a window appears (or with gone, disappears), a control matching query appears in a window (registered with an id as find_element does) or disappears, text appears on screen (OCR of fresh pictures, matched without regard to case), the front window becomes the one named, or the screen (or a region) settles: no change but a blinking caret for quietMs. Returns met and afterMs, with what matched. */
+  waitFor(args: WaitForArgs): Promise<WaitForResult>;
 }

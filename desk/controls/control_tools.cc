@@ -7,6 +7,7 @@
 #include "desk/controls/element_actions.h"
 #include "desk/controls/element_search.h"
 #include "desk/controls/element_tree.h"
+#include "desk/controls/expected_control.h"
 #include "desk/windows/window_match.h"
 
 namespace zandrel {
@@ -25,20 +26,19 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return joined;
 }
 
-// The control query of a search. "text" is what type_into types, so when it is present a "name"
-// is not taken for a query (it may still pick the window).
-std::string searchQuery(const Json& args) {
-  if (has(args, "query")) return str(args, "query");
-  if (!has(args, "text") && has(args, "name")) return str(args, "name");
-  return "";
+// The control registered under "id", refused when "expect" is given and the control is no longer
+// the one the bot was shown.
+Element registeredElement(DeskState& state, Platform& platform, const Json& args) {
+  int64_t id = whole(args, "id");
+  Element found = element(state, id);
+  if (std::optional<std::string> expected = expectedLabel(args)) checkExpected(platform, id, found, *expected);
+  return found;
 }
-
-Element registeredElement(const DeskState& state, const Json& args) { return element(state, whole(args, "id")); }
 
 // The box type_into works on: the registered "id", else the first text box of the window that
 // matches the query, nearest to the window first.
 Element typingTarget(DeskState& state, Platform& platform, const Json& args) {
-  if (has(args, "id")) return registeredElement(state, args);
+  if (has(args, "id")) return registeredElement(state, platform, args);
   std::string query = searchQuery(args);
   WindowRoot found = windowRoot(state, platform, findWindow(platform, args));
   std::vector<Element> boxes = search(state, platform, found.root, query, true);
@@ -51,6 +51,12 @@ Element typingTarget(DeskState& state, Platform& platform, const Json& args) {
 }
 
 }  // namespace
+
+std::string searchQuery(const Json& args) {
+  if (has(args, "query")) return str(args, "query");
+  if (!has(args, "text") && has(args, "name")) return str(args, "name");
+  return "";
+}
 
 Json getAccessibilityTreeTool(DeskState& state, Platform& platform, const Json& args) {
   WindowRoot found = windowRoot(state, platform, findWindow(platform, args));
@@ -72,7 +78,7 @@ Json findElementTool(DeskState& state, Platform& platform, const Json& args) {
 }
 
 Json clickElementTool(DeskState& state, Platform& platform, const Json& args) {
-  Element target = registeredElement(state, args);
+  Element target = registeredElement(state, platform, args);
   bool useMouse = flag(args, "useMouse", false);
   clickElement(platform, target, useMouse);
   return done();
@@ -95,7 +101,7 @@ Json typeIntoTool(DeskState& state, Platform& platform, const Json& args) {
 }
 
 Json setValueTool(DeskState& state, Platform& platform, const Json& args) {
-  Element box = registeredElement(state, args);
+  Element box = registeredElement(state, platform, args);
   std::string value = str(args, "value");
   return {{"ok", true}, {"valueAfterTyping", setValue(state, platform, box, value)}};
 }

@@ -55,9 +55,13 @@ std::vector<Element> search(DeskState& state, Platform& platform, const Element&
 
 std::vector<std::string> findElement(DeskState& state, Platform& platform, const Element& root,
                                      const std::string& query, bool typeableOnly) {
+  return registerMatches(state, platform, search(state, platform, root, query, typeableOnly));
+}
+
+std::vector<std::string> registerMatches(DeskState& state, Platform& platform, const std::vector<Element>& matches) {
   std::vector<std::string> lines;
   MappingHold mapping(state, platform);
-  for (const Element& match : search(state, platform, root, query, typeableOnly)) {
+  for (const Element& match : matches) {
     int64_t id = registerElement(state, match);
     lines.push_back("[" + std::to_string(id) + "] " + describe(state, platform, match));
   }

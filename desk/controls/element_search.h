@@ -26,4 +26,7 @@ std::vector<Element> search(DeskState& state, Platform& platform, const Element&
 std::vector<std::string> findElement(DeskState& state, Platform& platform, const Element& root,
                                      const std::string& query, bool typeableOnly);
 
+// Registers the elements after the ids already handed out and returns their lines.
+std::vector<std::string> registerMatches(DeskState& state, Platform& platform, const std::vector<Element>& matches);
+
 }  // namespace zandrel

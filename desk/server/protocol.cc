@@ -60,7 +60,7 @@ std::string errorTypeName(const std::exception& error) {
   return cut == std::string::npos ? name : name.substr(cut + 2);
 }
 
-bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_view line) {
+bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_view line, Journal* journal) {
   // A NUL byte can be part of no JSON text, and the parser would take it for the end of the input.
   if (line.empty() || line.find('\0') != std::string_view::npos) return false;
   if (!nestedWithin(line, kMaxRequestDepth)) return false;
@@ -74,6 +74,7 @@ bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_vie
   if (auto it = request.find("args"); it != request.end() && it->is_object()) args = std::move(*it);
 
   Json reply = {{"id", std::move(id)}};
+  if (journal) journal->started(op, args);
   try {
     Json result = dispatch(state, platform, op, args);
     reply["ok"] = true;
@@ -89,6 +90,7 @@ bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_vie
     reply["error"] = "Error: unknown failure";
   }
   jsonLine(out, reply);
+  if (journal) journal->answered(op, args, reply);
   return state.exitAfterReply;
 }
 

@@ -5,6 +5,7 @@
 
 #include "desk/base/json.h"
 #include "desk/base/state.h"
+#include "desk/journal/journal.h"
 #include "platform/platform.h"
 
 namespace zandrel {
@@ -28,7 +29,8 @@ void jsonLine(LineSink& out, const Json& value);
 
 // Handles one request line (without its line ending): writes zero or one reply line.
 // Returns true when the process must end now, after the reply (exitAfterReply).
-bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_view line);
+// A journal, when given, hears of the request before the tool runs and after the reply is written.
+bool handle(DeskState& state, Platform& platform, LineSink& out, std::string_view line, Journal* journal = nullptr);
 
 // Name of the error's type without namespaces, as it appears in "<type>: <description>" replies.
 std::string errorTypeName(const std::exception& error);

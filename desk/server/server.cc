@@ -74,7 +74,7 @@ constexpr size_t kKeptLineBytes = size_t{1} << 20;
 
 }  // namespace
 
-int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
+int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out, Journal* journal) {
   // The main thread reads its own input: a request costs the host's wake-up of this thread and
   // nothing more, where a separate reader would add a hand-off between threads to every request.
   // The next line is read only after the current reply has been written, so requests are handled
@@ -82,7 +82,7 @@ int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out) {
   LineReader lines(inputFd);
   std::string line;
   while (lines.next(line)) {
-    if (handle(state, platform, out, line)) return 0;
+    if (handle(state, platform, out, line, journal)) return 0;
     // One huge line must not pin its memory for the rest of the session.
     if (line.capacity() > kKeptLineBytes) std::string().swap(line);
   }

@@ -21,7 +21,8 @@ private:
 // Reads request lines from input and handles each on the calling (main) thread, strictly one at a
 // time: the next line is read only after the current reply has been written.
 // Returns 0 at end of input, after the last reply, or right after a reply that set exitAfterReply.
-int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out);
+// With a journal, every request and reply is also recorded there.
+int serve(DeskState& state, Platform& platform, int inputFd, LineSink& out, Journal* journal = nullptr);
 
 // Lines of a file descriptor, of any length, without their line endings ("\n" or "\r\n").
 // Every byte is looked at once, however the line arrives in pieces.

@@ -6,6 +6,7 @@
 #include "desk/permissions/permissions_tools.h"
 #include "desk/processes/app_tools.h"
 #include "desk/screen/screen_tools.h"
+#include "desk/waiting/wait_tools.h"
 #include "desk/windows/window_tools.h"
 
 namespace zandrel {
@@ -44,6 +45,8 @@ constexpr Tool kTools[] = {
     {"ocr", ocrTool},
     {"check_permissions", checkPermissionsTool},
     {"request_permissions", requestPermissionsTool},
+    // Added after the protocol's own tools: a host that never calls it sees them unchanged.
+    {"wait_for", waitForTool},
 };
 
 }  // namespace

@@ -81,11 +81,15 @@ std::string describe(DeskState& state, Platform& platform, const Element& elemen
 
 std::string describe(DeskState& state, Platform& platform, const std::optional<std::string>& role,
                      const std::string& name, const std::optional<Rect>& frame) {
-  std::string line = role ? roleName(*role) : "Element";
-  std::string shown = oneLine(name);
-  if (!shown.empty()) line += " \"" + shown + "\"";
   auto [cx, cy] = imageCentre(state, platform, frame);
-  return line + " at (" + std::to_string(cx) + "," + std::to_string(cy) + ")";
+  return controlLabel(role, name) + " at (" + std::to_string(cx) + "," + std::to_string(cy) + ")";
+}
+
+std::string controlLabel(const std::optional<std::string>& role, const std::string& name) {
+  std::string label = role ? roleName(*role) : "Element";
+  std::string shown = oneLine(name);
+  if (!shown.empty()) label += " \"" + shown + "\"";
+  return label;
 }
 
 }  // namespace zandrel

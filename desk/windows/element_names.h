@@ -31,4 +31,8 @@ std::string describe(DeskState& state, Platform& platform, const Element& elemen
 std::string describe(DeskState& state, Platform& platform, const std::optional<std::string>& role,
                      const std::string& name, const std::optional<Rect>& frame);
 
+// The description without its position, <role>[ "<name>"]: what stays the same while a control
+// keeps its identity, however its window moves.
+std::string controlLabel(const std::optional<std::string>& role, const std::string& name);
+
 }  // namespace zandrel

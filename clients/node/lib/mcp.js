@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Server } from '@modelcontextprotocol/server';
 import { Desk, DeskError } from './desk.js';
+import { ShownControls } from './expect.js';
 import { argumentSchema, loadAnnotations, loadDescription } from './tools.js';
 import { servedTools } from './mcp/options.js';
 import { AppPolicy } from './mcp/policy.js';
@@ -155,6 +156,7 @@ class DeskTools {
   #entries;
   #keeper;
   #guard;
+  #shown = new ShownControls();
   #limitBytes;
 
   constructor(options, tools, annotations) {
@@ -163,7 +165,10 @@ class DeskTools {
     this.listing = { tools: tools.map((tool) => listedTool(tool, this.#entries.get(tool.name))) };
     this.#keeper = new DeskKeeper({ path: options.desk });
     this.#guard = new ActionGuard(new AppPolicy(options));
-    this.#keeper.onRestart = () => this.#guard.forget();
+    this.#keeper.onRestart = () => {
+      this.#guard.forget();
+      this.#shown.forget();
+    };
     this.#limitBytes = options.maxResultBytes ?? 1_000_000;
   }
 
@@ -190,7 +195,8 @@ class DeskTools {
     const refusal = await this.#guard.check(name, entry.target, args, desk);
     if (refusal) return errorResult(refusal);
     const listed = await this.#guard.listingWindow(name, args, desk);
-    const raw = await desk.call(name, args);
+    const raw = await desk.call(name, this.#shown.withExpect(name, args));
+    this.#shown.learn(name, args, raw);
     this.#guard.noteListing(name, raw, listed);
     const { content: parts, data } = await this.#content(desk, name, args, raw);
     const result = { content: parts };

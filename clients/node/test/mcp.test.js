@@ -27,6 +27,20 @@ for (const era of eras) describe(`era ${era}`, () => {
     else assert.match(version, /^2025-/);
   });
 
+  test('an id is acted on only while it names the control the agent was shown', async () => {
+    const found = await client.callTool({ name: 'find_element', arguments: { title: 'Node client', typeable: true } });
+    assert.ok(!found.isError, text(found));
+    const [, id, label] = /^\[(\d+)\] (Edit[^\n]*?) at \(/m.exec((found.structuredContent ?? JSON.parse(text(found))).matches);
+    const refused = await client.callTool({ name: 'set_value', arguments: { id: Number(id), value: 'no', expect: 'Button "Send"' } });
+    assert.equal(refused.isError, true);
+    assert.equal(text(refused), `Element ${id} is now ${label}, not Button "Send": the controls changed since they were read. ` +
+      'Read them again (find_element or get_accessibility_tree) and retry.');
+    // Without an expect of its own the agent's id carries the label it was shown.
+    const set = await client.callTool({ name: 'set_value', arguments: { id: Number(id), value: 'shown' } });
+    assert.ok(!set.isError, text(set));
+    assert.equal((set.structuredContent ?? JSON.parse(text(set))).valueAfterTyping, 'shown');
+  });
+
   test('lists every described tool with an object schema and a description', async () => {
     const { tools } = await client.listTools();
     const described = loadDescription().tools;
