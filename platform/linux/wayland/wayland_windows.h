@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/linux/linux_app_names.h"
+#include "platform/linux/wayland/compositor_facts.h"
+#include "platform/linux/wayland/layout.h"
+#include "platform/linux/wayland/wayland_connection.h"
+#include "platform/linux/wayland/window_join.h"
+#include "platform/windows.h"
+
+namespace zandrel::linux::wayland {
+
+using AppNames = linux_x11::AppNames;
+
+// The toplevel list joined with the compositor's views (see joinWindows), read afresh every call.
+// Without the compositor's IPC (facts is nullptr, or it does not answer) windows have a title and an
+// app id but no frame or pid: the protocols tell a client neither.
+class WaylandWindows : public WindowList {
+public:
+  WaylandWindows(Connection& wayland, AppNames& names, CompositorFacts* facts)
+      : wayland_(wayland), names_(names), facts_(facts) {}
+
+  std::optional<std::vector<WindowEntry>> onScreenWindows() override;
+
+  // Every window front to back, hidden ones included; nothing when no compositor answers.
+  std::optional<std::vector<WaylandWindow>> windows();
+  // The application's name as a dock shows it.
+  std::string ownerOf(const WaylandWindow& window);
+  // Brings the window forward and gives it the focus; false when it is gone or the compositor refused.
+  bool activate(uint32_t id);
+  // The layout the frames are measured in, as of the last windows().
+  const Layout& layout() const { return layout_; }
+  CompositorFacts* facts() const { return facts_; }
+
+private:
+  Connection& wayland_;
+  AppNames& names_;
+  CompositorFacts* facts_;
+  Layout layout_;
+};
+
+}  // namespace zandrel::linux::wayland
