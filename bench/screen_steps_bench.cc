@@ -22,14 +22,14 @@
 #include "desk/base/mapping.h"
 #include "desk/screen/ocr_copy.h"
 #include "desk/screen/png.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/x11_capture_image.h"
+#include "platform/linux/linux_desktop.h"
+#include "platform/linux/x11/x11_capture_image.h"
 
 namespace zandrel {
 namespace {
 
-linux_x11::LinuxDesktop& desktop() {
-  static linux_x11::LinuxDesktop* shared = new linux_x11::LinuxDesktop;
+linux::LinuxDesktop& desktop() {
+  static linux::LinuxDesktop* shared = new linux::LinuxDesktop;
   return *shared;
 }
 
@@ -45,7 +45,7 @@ const PixelBuffer& screen() {
       std::exit(2);
     }
     auto* copy = new PixelBuffer(grabbed->width(), grabbed->height());
-    linux_x11::paste(*copy, *grabbed, 0, 0);
+    linux::x11::paste(*copy, *grabbed, 0, 0);
     return copy;
   }();
   return *picture;
@@ -64,10 +64,10 @@ void BM_CaptureShm(benchmark::State& state) {
 BENCHMARK(BM_CaptureShm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CaptureGetImage(benchmark::State& state) {
-  linux_x11::X11Connection x;
+  linux::x11::X11Connection x;
   Rect b = mainDisplay();
-  linux_x11::PixelRect area{0, 0, static_cast<int32_t>(b.width), static_cast<int32_t>(b.height)};
-  for (auto _ : state) benchmark::DoNotOptimize(linux_x11::getImage(x.get(), x.root(), area));
+  linux::x11::PixelRect area{0, 0, static_cast<int32_t>(b.width), static_cast<int32_t>(b.height)};
+  for (auto _ : state) benchmark::DoNotOptimize(linux::x11::getImage(x.get(), x.root(), area));
 }
 BENCHMARK(BM_CaptureGetImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -196,7 +196,7 @@ BENCHMARK(BM_JsonReply)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteCopy(benchmark::State& state) {
   std::vector<uint8_t> bytes = *png(screen());
-  linux_x11::LinuxFiles files;
+  linux::LinuxFiles files;
   for (auto _ : state) {
     std::optional<std::string> path = writeOcrCopy(files, bytes);
     state.PauseTiming();

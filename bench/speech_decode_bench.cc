@@ -45,9 +45,9 @@ std::vector<int16_t> readSamples(const char* path) {
   return samples;
 }
 
-nlohmann::json decodeFile(const char* path, const linux_backend::SphinxSettings& settings) {
+nlohmann::json decodeFile(const char* path, const linux::SphinxSettings& settings) {
   std::vector<int16_t> samples = readSamples(path);
-  linux_backend::SphinxRecognizers recognizers(linux_backend::installedModelRoot(), settings);
+  linux::SphinxRecognizers recognizers(linux::installedModelRoot(), settings);
   Clock::time_point loadStart = Clock::now();
   std::unique_ptr<Recognizer> recognizer = recognizers.forLocale("en-US");
   double loadMs = msSince(loadStart);
@@ -83,7 +83,7 @@ nlohmann::json decodeFile(const char* path, const linux_backend::SphinxSettings&
 }  // namespace
 
 int main(int argc, char** argv) {
-  linux_backend::SphinxSettings settings = linux_backend::dictationSettings();
+  linux::SphinxSettings settings = linux::dictationSettings();
   int i = 1;
   if (i < argc && std::strcmp(argv[i], "--decoder-defaults") == 0) {
     settings.clear();

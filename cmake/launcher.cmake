@@ -2,13 +2,11 @@
 # zandrel-desk, which finds it in its own folder.
 pkg_check_modules(LAUNCHER_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 
-# The desktop-entry reader is shared with the backend's owner names and app list; compiled in here
-# too so that the opener links GLib alone and starts fast.
-add_library(zandrel_open_logic STATIC
-            launcher/exec_line.cc launcher/spawn.cc platform/linux/linux_desktop_entries.cc
-            platform/linux/linux_desktop_entry_file.cc)
+# The desktop-entry reader and index are shared with the backend's owner names and app list; the
+# opener links them with GLib alone, so it starts fast.
+add_library(zandrel_open_logic STATIC launcher/exec_line.cc launcher/spawn.cc)
 target_include_directories(zandrel_open_logic PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(zandrel_open_logic PUBLIC PkgConfig::LAUNCHER_GLIB)
+target_link_libraries(zandrel_open_logic PUBLIC zandrel_linux_entries PkgConfig::LAUNCHER_GLIB)
 
 add_executable(zandrel-open launcher/main.cc)
 target_link_libraries(zandrel-open PRIVATE zandrel_open_logic)

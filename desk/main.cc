@@ -16,7 +16,7 @@
 #include "desk/permissions/permissions.h"
 #include "desk/server/protocol.h"
 #include "desk/server/server.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_desktop.h"
 
 namespace {
 
@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
   state.argument0 = argc > 0 ? argv[0] : "";
   FdSink out(1);
   if (isProbeMode(std::vector<std::string>(argv, argv + argc))) {
-    linux_x11::LinuxDesktop desktop;
+    linux::LinuxDesktop desktop;
     jsonLine(out, probeLine(desktop.platform()));
     return 0;
   }
-  linux_x11::LinuxDesktop desktop;
+  linux::LinuxDesktop desktop;
   Platform& raw = desktop.platform();
   // After a signal the process's state may be mid-change on the main thread, so letting go uses
   // state of its own: the releases it posts do not depend on what is recorded as held.

@@ -14,14 +14,14 @@
 
 #include "launcher/exec_line.h"
 #include "launcher/spawn.h"
-#include "platform/linux/linux_desktop_entries.h"
+#include "platform/linux/system/desktop_entries.h"
 
 namespace zandrel::launcher {
 
 namespace {
 
-using linux_x11::DesktopEntries;
-using linux_x11::DesktopEntry;
+using linux::DesktopEntries;
+using linux::DesktopEntry;
 
 // The default handler usually hands the target over and ends at once; a handler that stays in the
 // foreground is taken to have accepted it.
@@ -109,7 +109,7 @@ int openWithHandler(const std::string& target) {
 int open(const Request& request) {
   std::vector<std::string> items = request.targets;
   if (request.name) {
-    DesktopEntries entries(linux_x11::readDesktopEntry);
+    DesktopEntries entries(linux::readDesktopEntry);
     const DesktopEntry* entry = resolve(entries, *request.name);
     if (!entry) return fail("Unable to find application named '" + *request.name + "'");
     items.insert(items.end(), request.appArgs.begin(), request.appArgs.end());
@@ -117,7 +117,7 @@ int open(const Request& request) {
   }
   // A desktop entry file is the application itself, as a bundle path is elsewhere.
   if (request.targets.front().ends_with(".desktop")) {
-    if (std::optional<DesktopEntry> entry = linux_x11::readDesktopEntry(request.targets.front())) {
+    if (std::optional<DesktopEntry> entry = linux::readDesktopEntry(request.targets.front())) {
       items.erase(items.begin());
       items.insert(items.end(), request.appArgs.begin(), request.appArgs.end());
       return startEntry(*entry, items);

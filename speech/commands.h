@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/speech_platform.h"
+#include "platform/speech/platform.h"
 #include "speech/state.h"
 
 namespace zandrel::speech {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/speech_platform.h"
+#include "platform/speech/platform.h"
 
 namespace zandrel::speech {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "platform/speech_platform.h"
+#include "platform/speech/platform.h"
 
 namespace zandrel::speech {
 
@@ -22,7 +22,6 @@ inline constexpr std::string_view kSpeechTurnedOff = "Speech Recognition access 
 inline constexpr std::string_view kSpeechNotAllowed = "Speech Recognition access was not allowed.";
 inline constexpr std::string_view kMicTurnedOff = "Microphone access is turned off for Zandrel Desktop.";
 inline constexpr std::string_view kMicNotAllowed = "Microphone access was not allowed.";
-inline constexpr std::string_view kNoRecognizer = "Speech recognition isn't available for this Mac's language right now.";
 inline constexpr std::string_view kNoMicrophone = "No microphone input is available.";
 inline constexpr std::string_view kMicCouldNotStart = "The microphone couldn't start: ";
 }  // namespace message

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   using namespace zandrel::speech;
   // A host that has gone away must not kill us mid-line; writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
-  static linux_backend::LinuxSpeech machine;
+  static linux::LinuxSpeech machine;
   static SpeechState state;
   std::optional<std::string_view> endpointArgument;
   if (argc > 1) endpointArgument = argv[1];

@@ -55,7 +55,7 @@ void begin(SpeechState& state, SpeechPlatform& platform) {
   // unavailable right now is reported, not replaced.
   if (!recognizer) recognizer = platform.recognizers.forLocale("en-US");
   if (!recognizer || !recognizer->isAvailable()) {
-    fail(platform, reason::kEngineError, message::kNoRecognizer);
+    fail(platform, reason::kEngineError, platform.words.noRecognizer);
   }
   state.dictation = std::make_shared<Dictation>(platform, state.endpointMs, std::move(recognizer));
   state.dictation->start();

@@ -112,7 +112,7 @@ TEST_F(StartupTest, RecognizerChoice) {
       EXPECT_EQ(fresh.events(), (Timeline{{0, ready()}}));
       EXPECT_NE(fresh.state.dictation, nullptr);
     } else {
-      EXPECT_EQ(fresh.events(), (Timeline{{0, error(reason::kEngineError, message::kNoRecognizer)}}));
+      EXPECT_EQ(fresh.events(), (Timeline{{0, error(reason::kEngineError, macSpeechWords().noRecognizer)}}));
       EXPECT_EQ(fresh.exitStatus(), 1);
       EXPECT_EQ(fresh.state.dictation, nullptr);
       EXPECT_TRUE(fresh.machine.audio.calls.empty());

@@ -28,7 +28,7 @@
 #include "desk/base/state.h"
 #include "desk/windows/focus.h"
 #include "desk/windows/ax_access.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_desktop.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ Json elementOp(Platform& platform, Found& found, const Json& request) {
   return {{"error", "unknown op"}};
 }
 
-Json answer(DeskState& state, Platform& platform, linux_x11::LinuxDesktop& desktop, Found& found,
+Json answer(DeskState& state, Platform& platform, linux::LinuxDesktop& desktop, Found& found,
             const Json& request) {
   std::string op = request.value("op", "");
   int32_t pid = request.value("pid", 0);
@@ -206,7 +206,7 @@ Json answer(DeskState& state, Platform& platform, linux_x11::LinuxDesktop& deskt
 
 int main() {
   zandrel::DeskState state;
-  zandrel::linux_x11::LinuxDesktop desktop(ZANDREL_SESSION_MODULE_DIR);
+  zandrel::linux::LinuxDesktop desktop(ZANDREL_SESSION_MODULE_DIR);
   Found found;
   std::string line;
   while (std::getline(std::cin, line)) {

@@ -58,13 +58,17 @@ std::optional<double> parseNumber(const std::string& text) {
   return value;
 }
 
-std::string numberText(double value) {
+std::string shortestNumberText(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, ec == std::errc() ? end : buffer);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+std::string numberText(double value) {
+  std::string text = shortestNumberText(value);
+  if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
 }
 

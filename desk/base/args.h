@@ -39,6 +39,10 @@ std::string squash(const std::string& text);
 // number (no surrounding white space).
 std::optional<double> parseNumber(const std::string& text);
 
+// The shortest text that reads back to the same double: 11 → "11", 0.5 → "0.5", 1e20 → "1e+20",
+// infinities "inf"/"-inf", not-a-number "nan".
+std::string shortestNumberText(double value);
+
 // The shortest text that reads back to the same double, always with a fraction in plain notation:
 // 11 → "11.0", 1e20 → "1e+20", infinities "inf"/"-inf", not-a-number "nan".
 std::string numberText(double value);

@@ -22,9 +22,9 @@ void requireArea(const ImageMapping& m) {
   }
 }
 
-int64_t wholePoints(double value) { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; }
-
 }  // namespace
+
+int64_t wholePoints(double value) { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; }
 
 Rect mainBounds(Platform& platform) {
   uint32_t main = platform.displays.mainDisplayId();

@@ -47,6 +47,9 @@ struct ImagePoint {
 };
 
 // Bounds of the main display; all zero when there is no display.
+// A length or position in points as a whole number for a reply: cut towards zero, 0 when not finite.
+int64_t wholePoints(double value);
+
 Rect mainBounds(Platform& platform);
 
 // Before the first capture, fits the main display into 1366 × 768 without enlarging.

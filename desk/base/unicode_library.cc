@@ -14,7 +14,7 @@ constexpr const char* kLibraryName = "libicuuc.so." ZANDREL_LAZY_NAME(U_ICU_VERS
 // ICU's exported names carry its major version, which its headers add with a macro; the lookup
 // spells each function through that macro, so it follows whichever ICU the program is compiled against.
 UnicodeFunctions load() {
-  static LazyLibrary library("Unicode library (ICU)", kLibraryName);
+  static LazyLibrary library("The Unicode library (ICU)", kLibraryName);
   return UnicodeFunctions{
       .fromUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strFromUTF8WithSub),
       .toUtf8 = ZANDREL_LAZY_FUNCTION(library, u_strToUTF8WithSub),

@@ -30,7 +30,7 @@ struct ControlTypingTest : ControlsTest {
   }
   Json typeInto(const sim::NodePtr& box, Json args) {
     args["id"] = idOf(box);
-    return run("type_into", args);
+    return run(typeIntoTool, args);
   }
 
   sim::NodePtr search = sim::searchField("Search", "old")->frame({300, 110, 200, 20});
@@ -114,21 +114,21 @@ TEST_F(ControlTypingTest, BoxesThatRefuseAValueAreClearedWithKeys) {
     auto* key = std::get_if<KeyEvent>(&event);
     if (key && key->key == Key::A && !key->down) desktop.apps.focus(search);
   });
-  EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", idOf(to)}, {"text", "x"}}),
             "Not typing: the keyboard focus is on Edit \"Search\" at (400,120), not the target box. Click the box "
             "(click_element) and retry.");
   EXPECT_EQ(valueOf(to), "abc");  // selected, never deleted
 }
 
 TEST_F(ControlTypingTest, WithoutAnIdTheFirstTextBoxOfTheWindowIsTaken) {
-  EXPECT_EQ(run("type_into", {{"text", "x"}})["target"], "Edit \"To\" at (170,150)");  // depth 1 before depth 2
-  EXPECT_EQ(run("type_into", {{"text", "y"}, {"query", "SEAR"}})["target"], "Edit \"Search\" at (400,120)");
-  EXPECT_EQ(run("type_into", {{"text", "z"}, {"title", "Todo"}})["target"], "Edit \"Note\" at (1000,160)");
-  EXPECT_EQ(failure("type_into", {{"text", "x"}, {"query", "Nowhere"}}),
+  EXPECT_EQ(run(typeIntoTool, {{"text", "x"}})["target"], "Edit \"To\" at (170,150)");  // depth 1 before depth 2
+  EXPECT_EQ(run(typeIntoTool, {{"text", "y"}, {"query", "SEAR"}})["target"], "Edit \"Search\" at (400,120)");
+  EXPECT_EQ(run(typeIntoTool, {{"text", "z"}, {"title", "Todo"}})["target"], "Edit \"Note\" at (1000,160)");
+  EXPECT_EQ(failure(typeIntoTool, {{"text", "x"}, {"query", "Nowhere"}}),
             "No text box found matching \"Nowhere\". Take a screenshot or use find_element.");
-  EXPECT_EQ(failure("type_into", {{"query", "search"}, {"title", "Inbox"}}), "Missing \"text\"");
+  EXPECT_EQ(failure(typeIntoTool, {{"query", "search"}, {"title", "Inbox"}}), "Missing \"text\"");
   notesWindow->children.clear();
-  EXPECT_EQ(failure("type_into", {{"text", "x"}, {"title", "Todo"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"text", "x"}, {"title", "Todo"}}),
             "No text box found. Take a screenshot or use find_element.");
 }
 
@@ -140,7 +140,7 @@ TEST_F(ControlTypingTest, SubmitPressesEnterOnlyWithTheFocusStillThere) {
 
   desktop.events.clearLog();
   desktop.keyboard.stealFocusAfter(desktop.keyboard.characters() + 4, to);
-  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "dogs"}, {"submit", true}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", idOf(search)}, {"text", "dogs"}, {"submit", true}}),
             "Not typing: the keyboard focus is on Edit \"To\" at (170,150), not the target box. Click the box "
             "(click_element) and retry.");
   EXPECT_EQ(valueOf(search), "dogs");
@@ -153,18 +153,18 @@ TEST_F(ControlTypingTest, RefusesWhenTheFocusIsElsewhere) {
     auto* mouse = std::get_if<MouseEvent>(&event);
     if (mouse && mouse->action == MouseAction::Up && mouse->at.y == 150) desktop.apps.setFront(kNotes);
   });
-  EXPECT_EQ(failure("type_into", {{"id", idOf(to)}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", idOf(to)}, {"text", "x"}}),
             "Not typing: Notes: Todo is in front instead of the target app. Bring it forward (focus_window) and retry.");
 
   desktop.apps.setFront(kMail);
   search->focusable = false;
   desktop.apps.focus(message);
-  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", idOf(search)}, {"text", "x"}}),
             "Not typing: the keyboard focus is on Document \"Message\" at (470,350), not the target box. Click the "
             "box (click_element) and retry.");
 
   desktop.accessibility.focusReadsFail = true;
-  EXPECT_EQ(failure("type_into", {{"id", idOf(search)}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", idOf(search)}, {"text", "x"}}),
             "Not typing: could not confirm the keyboard focus is on the target box. Click the box (click_element) and "
             "retry.");
   EXPECT_EQ(valueOf(search), "old");
@@ -174,7 +174,7 @@ TEST_F(ControlTypingTest, RefusesWhenTheFocusIsElsewhere) {
 TEST_F(ControlTypingTest, HiddenBoxesTakeNoFocusAndNoClick) {
   state.elements[50] = sim::elementOf(search->hide());
   desktop.apps.focus(message);
-  EXPECT_EQ(failure("type_into", {{"id", 50}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", 50}, {"text", "x"}}),
             "Not typing: the keyboard focus is on Document \"Message\" at (470,350), not the target box. Click the "
             "box (click_element) and retry.");
   EXPECT_TRUE(desktop.events.log().empty());
@@ -183,23 +183,23 @@ TEST_F(ControlTypingTest, HiddenBoxesTakeNoFocusAndNoClick) {
 TEST_F(ControlTypingTest, AControlWhoseWindowClosed) {
   int64_t id = idOf(to);
   desktop.apps.closeWindow(mailWindow->window);
-  EXPECT_EQ(failure("type_into", {{"id", id}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", id}, {"text", "x"}}),
             "Not typing: that control is gone (its window closed or changed). Read the controls again (find_element "
             "or get_accessibility_tree) and retry.");
   EXPECT_EQ(desktop.clock.nowMs(), 0);
-  EXPECT_EQ(failure("set_value", {{"id", id}, {"value", "x"}}),
+  EXPECT_EQ(failure(setValueTool, {{"id", id}, {"value", "x"}}),
             "Could not bring that app to the front, so typing could go to the wrong window. Click on it first.");
   EXPECT_EQ(desktop.clock.nowMs(), 600);
 
   // The platform still names an owner, but that process is no longer running.
   state.elements[60] = std::make_shared<sim::SimElement>(note, 4242);
-  EXPECT_EQ(failure("type_into", {{"id", 60}, {"text", "x"}}),
+  EXPECT_EQ(failure(typeIntoTool, {{"id", 60}, {"text", "x"}}),
             "Not typing: that control is gone (its window closed or changed). Read the controls again (find_element "
             "or get_accessibility_tree) and retry.");
 }
 
 TEST_F(ControlTypingTest, SetValueWritesWhereAllowedAndTypesElsewhere) {
-  EXPECT_EQ(run("set_value", {{"id", idOf(to)}, {"value", "Bob"}}), (Json{{"ok", true}, {"valueAfterTyping", "Bob"}}));
+  EXPECT_EQ(run(setValueTool, {{"id", idOf(to)}, {"value", "Bob"}}), (Json{{"ok", true}, {"valueAfterTyping", "Bob"}}));
   EXPECT_TRUE(desktop.events.log().empty());
   EXPECT_EQ(desktop.clock.nowMs(), 60);
 
@@ -210,11 +210,11 @@ TEST_F(ControlTypingTest, SetValueWritesWhereAllowedAndTypesElsewhere) {
   const Case typed[] = {{sim::NodePtr(to)->lockValue(), "Ann"}, {search->swallowValueWrites(), "Ann"}, {password, ""}};
   for (const Case& c : typed) {
     desktop.events.clearLog();
-    EXPECT_EQ(run("set_value", {{"id", idOf(c.box)}, {"value", "Ann"}})["valueAfterTyping"], c.after);
+    EXPECT_EQ(run(setValueTool, {{"id", idOf(c.box)}, {"value", "Ann"}})["valueAfterTyping"], c.after);
     EXPECT_EQ(desktop.events.typedText(), "Ann");
   }
   EXPECT_EQ(valueOf(password), "Ann");
-  EXPECT_EQ(failure("set_value", {{"id", idOf(to)}}), "Missing \"value\"");
+  EXPECT_EQ(failure(setValueTool, {{"id", idOf(to)}}), "Missing \"value\"");
 }
 
 }  // namespace

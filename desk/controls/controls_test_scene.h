@@ -8,7 +8,9 @@
 #include "desk/base/json.h"
 #include "desk/base/state.h"
 #include "desk/base/target_error.h"
-#include "desk/server/tools.h"
+#include "desk/base/tool_handler.h"
+#include "desk/controls/control_tools.h"
+#include "desk/input/input_tools.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
@@ -30,18 +32,18 @@ struct ControlsTest : testing::Test {
   }
 
   Platform& platform() { return desktop.platform(); }
-  Json run(const std::string& op, const Json& args) { return dispatch(state, platform(), op, args); }
+  Json run(ToolHandler tool, const Json& args) { return tool(state, platform(), args); }
   // The message of the tool's TargetError, or "(no error)".
-  std::string failure(const std::string& op, const Json& args) {
+  std::string failure(ToolHandler tool, const Json& args) {
     try {
-      dispatch(state, platform(), op, args);
+      tool(state, platform(), args);
     } catch (const TargetError& error) {
       return error.message();
     }
     return "(no error)";
   }
-  std::string tree(Json args = Json::object()) { return run("get_accessibility_tree", args)["elements"]; }
-  std::string matches(const Json& args) { return run("find_element", args)["matches"]; }
+  std::string tree(Json args = Json::object()) { return run(getAccessibilityTreeTool, args)["elements"]; }
+  std::string matches(const Json& args) { return run(findElementTool, args)["matches"]; }
   static std::string valueOf(const sim::NodePtr& box) { return std::get<std::string>(box->attributes["AXValue"]); }
   // The registered id of a node, from the latest listing; 0 when it has none.
   int64_t idOf(const sim::NodePtr& node) const {

@@ -23,7 +23,7 @@ struct ElementActionsTest : ControlsTest {
 };
 
 TEST_F(ElementActionsTest, PressBringsTheAppForwardAndMovesNoPointer) {
-  EXPECT_EQ(run("click_element", {{"id", idOf(send)}}), (Json{{"ok", true}}));
+  EXPECT_EQ(run(clickElementTool, {{"id", idOf(send)}}), (Json{{"ok", true}}));
   EXPECT_EQ(send->presses, 1);
   EXPECT_EQ(mailWindow->raises, 1);
   EXPECT_EQ(desktop.apps.frontmostPid(), kMail);
@@ -49,7 +49,7 @@ TEST_F(ElementActionsTest, MouseClicksAtTheCentreWhenAskedOrWhenThePressIsRefuse
     int64_t start = desktop.clock.nowMs();
     Json args = c.args;
     args["id"] = idOf(c.target);
-    run("click_element", args);
+    run(clickElementTool, args);
     EXPECT_EQ(desktop.events.transcript(),
               (Lines{std::to_string(start + 60) + " move " + c.at, std::to_string(start + 90) + " left-down " + c.at,
                      std::to_string(start + 110) + " left-up " + c.at}))
@@ -64,7 +64,7 @@ TEST_F(ElementActionsTest, RefusedPressWithoutAFrameFails) {
   state.elements[90] = sim::elementOf(sizeless);
   state.elements[91] = sim::elementOf(hidden);
   for (int64_t id : {90, 91}) {
-    EXPECT_EQ(failure("click_element", {{"id", id}}), "That element has no position on screen");
+    EXPECT_EQ(failure(clickElementTool, {{"id", id}}), "That element has no position on screen");
   }
   EXPECT_EQ(hidden->presses, 0);  // hidden controls refuse the press too
   EXPECT_TRUE(desktop.events.log().empty());
@@ -72,7 +72,7 @@ TEST_F(ElementActionsTest, RefusedPressWithoutAFrameFails) {
 
 TEST_F(ElementActionsTest, AnAppThatNeverComesForwardIsNotClicked) {
   desktop.apps.find(kMail)->activation = sim::SimApp::Activation::refuses;
-  EXPECT_EQ(failure("click_element", {{"id", idOf(send)}}), kNotInFront);
+  EXPECT_EQ(failure(clickElementTool, {{"id", idOf(send)}}), kNotInFront);
   EXPECT_EQ(desktop.clock.nowMs(), 600);
   EXPECT_EQ(send->presses, 0);
   EXPECT_TRUE(desktop.events.log().empty());
@@ -82,7 +82,7 @@ TEST_F(ElementActionsTest, AnAppThatComesForwardLateIsWaitedFor) {
   sim::SimApp& mail = *desktop.apps.find(kMail);
   mail.activation = sim::SimApp::Activation::late;
   mail.activationDelayMs = 500;
-  run("click_element", {{"id", idOf(send)}});
+  run(clickElementTool, {{"id", idOf(send)}});
   EXPECT_EQ(desktop.clock.nowMs(), 540);
   EXPECT_EQ(send->presses, 1);
 }
@@ -90,7 +90,7 @@ TEST_F(ElementActionsTest, AnAppThatComesForwardLateIsWaitedFor) {
 TEST_F(ElementActionsTest, AClosedWindowsControlFailsTheFrontWait) {
   int64_t id = idOf(send);
   desktop.apps.closeWindow(mailWindow->window);
-  EXPECT_EQ(failure("click_element", {{"id", id}}), kNotInFront);
+  EXPECT_EQ(failure(clickElementTool, {{"id", id}}), kNotInFront);
   EXPECT_EQ(send->presses, 0);
 }
 

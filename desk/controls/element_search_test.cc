@@ -47,7 +47,7 @@ TEST_F(ElementSearchTest, QueriesAgainstTheMatchText) {
     state = DeskState{};
     EXPECT_EQ(matches(c.args), c.expected) << c.args.dump();
   }
-  EXPECT_EQ(run("find_element", {{"query", "x"}})["note"],
+  EXPECT_EQ(run(findElementTool, {{"query", "x"}})["note"],
             "Use type_into {id, text, submit?} for text boxes and click_element {id} for buttons.");
 }
 
@@ -60,7 +60,7 @@ TEST_F(ElementSearchTest, ANameAloneAlsoChoosesTheWindow) {
     noWindow = error.message();
   }
   ASSERT_FALSE(noWindow.empty());
-  EXPECT_EQ(failure("find_element", {{"name", "Send"}}), noWindow);
+  EXPECT_EQ(failure(findElementTool, {{"name", "Send"}}), noWindow);
   mailWindow->add(button("Inbox rules")->frame({120, 500, 60, 20}));
   EXPECT_EQ(matches({{"name", "Inbox"}}), "[1] Window \"Inbox\" at (500,400)\n[2] Button \"Inbox rules\" at (150,510)");
 }

@@ -21,7 +21,7 @@ TEST_F(ElementTreeTest, ListsNamedAndInterestingControlsBreadthFirst) {
       ->add(button("Flat")->frame({300, 180, 0, 20}))
       ->add(button("No size")->set("AXPosition", Point{300, 180}))
       ->add(button("Hidden")->frame({300, 180, 60, 20})->hide());
-  Json result = run("get_accessibility_tree", Json::object());
+  Json result = run(getAccessibilityTreeTool, Json::object());
   EXPECT_EQ(result["window"], "Inbox");
   EXPECT_EQ(result["process"], "Mail");
   EXPECT_EQ(result["note"], "Coordinates are centers in the latest screenshot. Use click_element {id} or click {x,y}.");
@@ -48,7 +48,7 @@ TEST_F(ElementTreeTest, IdsRenumberOnEveryReadAndSearchesAddAfterThem) {
   EXPECT_EQ(matches({{"query", "send"}}), "[6] Button \"Send\" at (150,120)\n[7] Button \"Send later\" at (240,120)");
   EXPECT_EQ(tree(), lines);
   EXPECT_EQ(idOf(send), 2);
-  EXPECT_EQ(failure("click_element", {{"id", 4}}),
+  EXPECT_EQ(failure(clickElementTool, {{"id", 4}}),
             "Element 4 is not in the latest accessibility tree \u2014 read the tree again");
   EXPECT_EQ(send->presses, 0);
 }
@@ -61,7 +61,7 @@ TEST_F(ElementTreeTest, LimitAndDepth) {
            {0, "\"limit\" must be a number from 1 to 5000 (got 0.0)"},
            {5001, "\"limit\" must be a number from 1 to 5000 (got 5001.0)"},
            {"many", "Missing \"limit\""}}) {
-    EXPECT_EQ(failure("get_accessibility_tree", {{"limit", bad}}), message);
+    EXPECT_EQ(failure(getAccessibilityTreeTool, {{"limit", bad}}), message);
   }
   EXPECT_EQ(state.elements.size(), 2u);  // a refused read leaves the registry as it was
 
@@ -80,14 +80,14 @@ TEST_F(ElementTreeTest, StopsAfterFourThousandVisits) {
 TEST_F(ElementTreeTest, WindowsWithoutControlsAndUnknownIds) {
   EXPECT_EQ(tree(), "");
   desktop.apps.find(kMail)->accessible = false;
-  EXPECT_EQ(failure("get_accessibility_tree", Json::object()),
+  EXPECT_EQ(failure(getAccessibilityTreeTool, Json::object()),
             "Could not read Mail's controls. macOS needs Accessibility permission for Zandrel Desktop: System "
             "Settings \u2192 Privacy & Security \u2192 Accessibility.");
   for (const auto& [args, message] : std::vector<std::pair<Json, std::string>>{
            {{{"id", 1}}, "Element 1 is not in the latest accessibility tree \u2014 read the tree again"},
            {Json::object(), "Missing \"id\""},
            {{{"id", 2000000}}, "\"id\" must be a number from -1000000 to 1000000 (got 2e+06)"}}) {
-    EXPECT_EQ(failure("click_element", args), message);
+    EXPECT_EQ(failure(clickElementTool, args), message);
   }
 }
 

@@ -10,12 +10,10 @@
 
 namespace zandrel {
 
-// The names a bot may press, lower-case, each with its virtual key code. Shifted characters
-// ("!", an upper-case letter as distinct from its key), keypad keys and keys beyond f12 have no name.
-const std::map<std::string, uint16_t>& keyCodes();
-
-// The key a virtual key code stands for; nothing for a code that no key has.
-std::optional<Key> keyForCode(uint16_t code);
+// The names a bot may press, lower-case, each with its key. Shifted characters ("!", an upper-case
+// letter as distinct from its key), keypad keys, keys beyond f12 and the right-hand modifiers have no
+// name.
+const std::map<std::string, Key>& keyNames();
 
 // Every modifier key, left and right hand, in the order release() lets go of them.
 const std::vector<Key>& modifierKeys();

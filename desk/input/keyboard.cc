@@ -11,14 +11,11 @@
 
 namespace zandrel {
 
-uint16_t keyCode(const std::string& name) {
-  auto it = keyCodes().find(lowercased(trimHorizontal(name)));
-  if (it == keyCodes().end()) throw TargetError("Unknown key \"" + name + "\"");
+Key keyNamed(const std::string& name) {
+  auto it = keyNames().find(lowercased(trimHorizontal(name)));
+  if (it == keyNames().end()) throw TargetError("Unknown key \"" + name + "\"");
   return it->second;
 }
-
-// Every code of the name table has a key, so only an unknown name fails.
-Key keyNamed(const std::string& name) { return *keyForCode(keyCode(name)); }
 
 void key(DeskState& state, Platform& platform, Key key, bool down, Modifiers modifiers) {
   if (!platform.events.post(KeyEvent{key, down, modifiers})) throw TargetError("Could not create a key event");

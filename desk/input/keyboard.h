@@ -12,11 +12,8 @@ namespace zandrel {
 // Named keys and key combinations, pressed the way a person presses them: modifiers first, then
 // the other keys one after another, then the modifiers let go in reverse order.
 
-// The virtual key code of a key name, compared trimmed and lower-cased. Throws TargetError
+// The key a name presses, the name compared trimmed and lower-cased. Throws TargetError
 // "Unknown key \"<name>\"" with the name exactly as given.
-uint16_t keyCode(const std::string& name);
-
-// The key a name presses; throws as keyCode does.
 Key keyNamed(const std::string& name);
 
 // Posts one key event with these modifiers and keeps heldKeys up to date for modifier keys. Throws

@@ -5,7 +5,7 @@
 
 #include "desk/base/target_error.h"
 #include "desk/base/text.h"
-#include "desk/server/tools.h"
+#include "desk/input/input_tools.h"
 #include "desk/input/key_table.h"
 #include "platform/sim/sim_desktop.h"
 
@@ -13,6 +13,7 @@ namespace zandrel {
 namespace {
 
 using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
 using Lines = std::vector<std::string>;
 
 struct KeyboardTest : testing::Test {
@@ -30,37 +31,40 @@ struct KeyboardTest : testing::Test {
   DeskState state;
 };
 
-TEST_F(KeyboardTest, TheTableHasEveryNameOnceAndEveryCodeAKey) {
-  EXPECT_EQ(keyCodes().size(), 95u);
+TEST_F(KeyboardTest, TheTableNamesEveryKeyButTheRightHandModifiers) {
+  EXPECT_EQ(keyNames().size(), 95u);
   std::set<Key> named;
-  for (const auto& [name, code] : keyCodes()) {
+  for (const auto& [name, key] : keyNames()) {
     EXPECT_EQ(name, lowercased(name));
-    ASSERT_TRUE(keyForCode(code)) << name;
-    named.insert(*keyForCode(code));
+    named.insert(key);
   }
-  // The right-hand modifiers have codes but no names; Caps Lock is not a modifier.
-  for (uint16_t code : {54, 60, 61, 62}) named.insert(keyForCode(code).value());
+  // The right-hand modifiers have keys but no names; Caps Lock is not a modifier.
+  for (Key key : {Key::RightCommand, Key::RightShift, Key::RightOption, Key::RightControl}) {
+    EXPECT_FALSE(named.count(key));
+    named.insert(key);
+  }
   EXPECT_EQ(named.size(), kKeyCount);
-  EXPECT_EQ(keyForCode(10), std::nullopt);
-  std::vector<uint16_t> modifiers;
-  for (uint16_t code = 0; code < 128; ++code) {
-    if (keyForCode(code) && isModifier(*keyForCode(code))) modifiers.push_back(code);
+  std::vector<Key> modifiers;
+  for (Key key : named) {
+    if (isModifier(key)) modifiers.push_back(key);
   }
-  EXPECT_THAT(modifiers, ElementsAre(54, 55, 56, 58, 59, 60, 61, 62, 63));
+  EXPECT_THAT(modifiers, UnorderedElementsAreArray(modifierKeys()));
+  EXPECT_FALSE(isModifier(Key::CapsLock));
 }
 
 TEST_F(KeyboardTest, KeyNamesAreTrimmedAndLowerCased) {
   struct Case {
     const char* name;
-    uint16_t code;
+    Key key;
   };
-  for (Case c : {Case{"Enter", 36}, Case{" tab ", 48}, Case{"ESC", 53}, Case{"A", 0}, Case{"\tdel\u00a0", 117},
-                 Case{"`", 50}, Case{"\\", 42}, Case{"PageDown", 121}}) {
-    EXPECT_EQ(keyCode(c.name), c.code) << c.name;
+  for (Case c : {Case{"Enter", Key::Enter}, Case{" tab ", Key::Tab}, Case{"ESC", Key::Escape}, Case{"A", Key::A},
+                 Case{"\tdel\u00a0", Key::ForwardDelete}, Case{"`", Key::Grave}, Case{"\\", Key::Backslash},
+                 Case{"PageDown", Key::PageDown}}) {
+    EXPECT_EQ(keyNamed(c.name), c.key) << c.name;
   }
   for (const char* name : {"!", " F13 ", "enter\n", "cmd+c", ""}) {
     try {
-      keyCode(name);
+      keyNamed(name);
       ADD_FAILURE() << name;
     } catch (const TargetError& error) {
       EXPECT_EQ(error.message(), std::string("Unknown key \"") + name + "\"");
@@ -135,7 +139,7 @@ TEST_F(KeyboardTest, ReleaseNeverFails) {
   desktop.events.refuseWhen([](const InputEvent&) { return true; });
   desktop.events.hidePointer();
   state.heldKeys = {Key::Command, Key::Function};
-  EXPECT_EQ(dispatch(state, desktop.platform(), "release", Json::object()), (Json{{"ok", true}}));
+  EXPECT_EQ(releaseTool(state, desktop.platform(), Json::object()), (Json{{"ok", true}}));
   EXPECT_TRUE(state.heldKeys.empty());
 }
 

@@ -5,7 +5,8 @@
 
 #include "desk/base/done.h"
 #include "desk/base/target_error.h"
-#include "desk/server/tools.h"
+#include "desk/base/tool_handler.h"
+#include "desk/input/input_tools.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
@@ -20,10 +21,10 @@ struct MouseTest : testing::Test {
     desktop.displays.add({0, 0, 1366, 768});
     desktop.events.setPointer({7, 9});
   }
-  Json run(const std::string& op, const Json& args) { return dispatch(state, desktop.platform(), op, args); }
-  std::string failure(const std::string& op, const Json& args) {
+  Json run(ToolHandler tool, const Json& args) { return tool(state, desktop.platform(), args); }
+  std::string failure(ToolHandler tool, const Json& args) {
     try {
-      run(op, args);
+      run(tool, args);
     } catch (const TargetError& error) {
       return error.message();
     }
@@ -42,7 +43,7 @@ TEST_F(MouseTest, ButtonNamesAreExactAndAnythingElseIsLeft) {
 }
 
 TEST_F(MouseTest, DoubleClickAtAPlaceWithItsTimes) {
-  EXPECT_EQ(run("double_click", {{"x", 100}, {"y", 50}, {"button", "right"}, {"clicks", 5}}), done());
+  EXPECT_EQ(run(doubleClickTool, {{"x", 100}, {"y", 50}, {"button", "right"}, {"clicks", 5}}), done());
   EXPECT_EQ(events(), (Lines{"0 move 100,50", "30 left-down 100,50", "58 left-up 100,50",
                              "138 left-down 100,50 click 2", "166 left-up 100,50 click 2"}));
   EXPECT_EQ(desktop.clock.nowMs(), 246);
@@ -69,31 +70,31 @@ TEST_F(MouseTest, ClickCountsAndClickStates) {
     scene.displays.add({0, 0, 1366, 768});
     scene.events.setPointer({7, 9});
     DeskState fresh;
-    dispatch(fresh, scene.platform(), "click", c.args);
+    clickTool(fresh, scene.platform(), c.args);
     EXPECT_EQ(scene.events.transcript(), c.expected) << c.args;
   }
 }
 
 TEST_F(MouseTest, RightClickIgnoresTheButtonArgument) {
-  run("right_click", {{"button", "left"}, {"clicks", 3}});
+  run(rightClickTool, {{"button", "left"}, {"clicks", 3}});
   EXPECT_EQ(events(), (Lines{"0 right-down 7,9", "28 right-up 7,9"}));
 }
 
 TEST_F(MouseTest, BadArgumentsFailBeforeAnyEvent) {
-  EXPECT_EQ(failure("click", {{"clicks", 11}}), "\"clicks\" must be a number from 0 to 10 (got 11.0)");
-  EXPECT_EQ(failure("click", {{"x", "left"}, {"y", 3}}), "Missing \"x\"");
-  EXPECT_EQ(failure("move", {{"x", 5}}), "Missing \"y\"");
-  EXPECT_EQ(failure("drag", {{"x", 1}, {"y", 2}, {"toY", 3}}), "Missing \"x2\"");
-  EXPECT_EQ(failure("drag", {{"x", 1}, {"y", 2}, {"toX", 3}}), "Missing \"y2\"");
+  EXPECT_EQ(failure(clickTool, {{"clicks", 11}}), "\"clicks\" must be a number from 0 to 10 (got 11.0)");
+  EXPECT_EQ(failure(clickTool, {{"x", "left"}, {"y", 3}}), "Missing \"x\"");
+  EXPECT_EQ(failure(moveTool, {{"x", 5}}), "Missing \"y\"");
+  EXPECT_EQ(failure(dragTool, {{"x", 1}, {"y", 2}, {"toY", 3}}), "Missing \"x2\"");
+  EXPECT_EQ(failure(dragTool, {{"x", 1}, {"y", 2}, {"toX", 3}}), "Missing \"y2\"");
   EXPECT_TRUE(events().empty());
   EXPECT_EQ(desktop.events.pointer(), (Point{7, 9}));
 }
 
 TEST_F(MouseTest, MoveTakesNumericStringsAndDoesNotPause) {
-  run("move", {{"x", "100"}, {"y", 50}});
+  run(moveTool, {{"x", "100"}, {"y", 50}});
   EXPECT_EQ(events(), Lines{"0 move 100,50"});
   EXPECT_EQ(desktop.clock.nowMs(), 0);
-  EXPECT_EQ(run("cursor_position", Json::object()), (Json{{"x", 100}, {"y", 50}}));
+  EXPECT_EQ(run(cursorPositionTool, Json::object()), (Json{{"x", 100}, {"y", 50}}));
 }
 
 TEST_F(MouseTest, CursorPositionBeforeAnyScreenshotUsesTheDefaultMapping) {
@@ -101,9 +102,9 @@ TEST_F(MouseTest, CursorPositionBeforeAnyScreenshotUsesTheDefaultMapping) {
   scene.displays.add({0, 0, 1920, 1080});
   scene.events.setPointer({960, 540});
   DeskState fresh;
-  EXPECT_EQ(dispatch(fresh, scene.platform(), "cursor_position", {}), (Json{{"x", 683}, {"y", 384}}));
+  EXPECT_EQ(cursorPositionTool(fresh, scene.platform(), {}), (Json{{"x", 683}, {"y", 384}}));
   scene.events.hidePointer();
-  EXPECT_EQ(dispatch(fresh, scene.platform(), "cursor_position", {}), (Json{{"x", 0}, {"y", 0}}));
+  EXPECT_EQ(cursorPositionTool(fresh, scene.platform(), {}), (Json{{"x", 0}, {"y", 0}}));
 }
 
 TEST_F(MouseTest, AFailedReleaseLeavesTheButtonHeld) {
@@ -111,13 +112,13 @@ TEST_F(MouseTest, AFailedReleaseLeavesTheButtonHeld) {
     const auto* m = std::get_if<MouseEvent>(&e);
     return m && m->action == MouseAction::Up && m->button == Button::Right;
   });
-  EXPECT_EQ(failure("click", {{"button", "right"}}), "Could not create a mouse event");
+  EXPECT_EQ(failure(clickTool, {{"button", "right"}}), "Could not create a mouse event");
   EXPECT_THAT(state.heldButtons, ElementsAre("right"));
   EXPECT_EQ(events(), Lines{"0 right-down 7,9"});
 }
 
 TEST_F(MouseTest, DragStepsEvenlyWithItsPauses) {
-  run("drag", {{"x", 0}, {"y", 0}, {"toX", 100}, {"x2", 999}, {"y2", 40}});
+  run(dragTool, {{"x", 0}, {"y", 0}, {"toX", 100}, {"x2", 999}, {"y2", 40}});
   Lines expected{"0 move 0,0", "40 left-down 0,0"};
   for (int i = 1; i <= 20; ++i) {
     char line[64];
@@ -136,7 +137,7 @@ TEST_F(MouseTest, AFailedDragStepStillLetsGoAtTheEnd) {
     const auto* m = std::get_if<MouseEvent>(&e);
     return m && m->action == MouseAction::Drag && ++drags == 3;
   });
-  EXPECT_EQ(failure("drag", {{"x", 0}, {"y", 0}, {"x2", 100}, {"y2", 40}}), "Could not create a mouse event");
+  EXPECT_EQ(failure(dragTool, {{"x", 0}, {"y", 0}, {"x2", 100}, {"y2", 40}}), "Could not create a mouse event");
   EXPECT_EQ(events(), (Lines{"0 move 0,0", "40 left-down 0,0", "40 left-drag 5,2", "55 left-drag 10,4",
                              "70 left-up 100,40"}));
   EXPECT_TRUE(state.heldButtons.empty());
@@ -168,7 +169,7 @@ TEST_F(MouseTest, ScrollAmounts) {
   for (const Case& c : cases) {
     sim::SimDesktop scene;
     DeskState fresh;
-    dispatch(fresh, scene.platform(), "scroll", c.args);
+    scrollTool(fresh, scene.platform(), c.args);
     // With no position and no front window the scroll happens at the pointer, after the pause.
     EXPECT_EQ(scene.events.transcript(), Lines{"30 " + c.expected}) << c.args;
   }
@@ -178,18 +179,18 @@ TEST_F(MouseTest, ScrollWithoutAPlaceGoesToTheFrontWindowsCentre) {
   desktop.apps.add(42, "Reader");
   desktop.apps.openWindow(42, "Book", {100, 100, 400, 301});
   desktop.apps.setFront(42);
-  run("scroll", {{"x", 5}, {"dy", 1}});
+  run(scrollTool, {{"x", 5}, {"dy", 1}});
   EXPECT_EQ(events(), (Lines{"0 move 300,250.5", "30 scroll -1,0"}));
 }
 
 TEST_F(MouseTest, ScrollAtAPlaceMovesFirstAndReadsAmountsAfterTheMove) {
-  run("scroll", {{"x", 10}, {"y", 20}, {"dy", -1}});
+  run(scrollTool, {{"x", 10}, {"y", 20}, {"dy", -1}});
   EXPECT_EQ(events(), (Lines{"0 move 10,20", "30 scroll 1,0"}));
   desktop.events.clearLog();
-  EXPECT_EQ(failure("scroll", {{"x", 10}, {"y", 20}, {"dy", "much"}}), "Missing \"dy\"");
+  EXPECT_EQ(failure(scrollTool, {{"x", 10}, {"y", 20}, {"dy", "much"}}), "Missing \"dy\"");
   EXPECT_EQ(events(), Lines{"30 move 10,20"});
   desktop.events.refuseWhen([](const InputEvent& e) { return std::holds_alternative<ScrollEvent>(e); });
-  EXPECT_EQ(failure("scroll", {}), "Could not create a scroll event");
+  EXPECT_EQ(failure(scrollTool, {}), "Could not create a scroll event");
 }
 
 }  // namespace

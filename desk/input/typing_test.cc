@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "desk/base/target_error.h"
-#include "desk/server/tools.h"
+#include "desk/base/tool_handler.h"
+#include "desk/input/input_tools.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
@@ -40,9 +41,9 @@ struct TypingTest : testing::Test {
     }
     return "(no error)";
   }
-  std::string toolFailure(const std::string& op, const Json& args) {
+  std::string toolFailure(ToolHandler tool, const Json& args) {
     try {
-      dispatch(state, platform(), op, args);
+      tool(state, platform(), args);
     } catch (const TargetError& error) {
       return error.message();
     }
@@ -176,33 +177,33 @@ TEST_F(TypingTest, GuardPid) {
   for (const Case& c : {Case{kHost, true}, Case{std::to_string(kHost), true}, Case{300.4, true}, Case{kMail, false},
                         Case{-5, false}, Case{"abc", false}, Case{2147483648.0, false}, Case{nullptr, false},
                         Case{0, false}}) {
-    EXPECT_EQ(toolFailure("press_key", {{"guardPid", c.guardPid}, {"key", "a"}}), c.refuses ? refusal : "(no error)")
+    EXPECT_EQ(toolFailure(pressKeyTool, {{"guardPid", c.guardPid}, {"key", "a"}}), c.refuses ? refusal : "(no error)")
         << c.guardPid;
   }
   // The guard runs before the tools read their own arguments.
   desktop.events.clearLog();
-  EXPECT_EQ(toolFailure("type_text", {{"guardPid", kHost}}), refusal);
-  EXPECT_EQ(toolFailure("press_key", {{"guardPid", kHost}}), refusal);
-  EXPECT_EQ(toolFailure("hotkey", {{"guardPid", kHost}, {"keys", "cmd+v"}}), refusal);
+  EXPECT_EQ(toolFailure(typeTextTool, {{"guardPid", kHost}}), refusal);
+  EXPECT_EQ(toolFailure(pressKeyTool, {{"guardPid", kHost}}), refusal);
+  EXPECT_EQ(toolFailure(hotkeyTool, {{"guardPid", kHost}, {"keys", "cmd+v"}}), refusal);
   EXPECT_TRUE(desktop.events.log().empty());
-  EXPECT_EQ(toolFailure("type_text", {{"guardPid", kMail}}), "Missing \"text\"");
+  EXPECT_EQ(toolFailure(typeTextTool, {{"guardPid", kMail}}), "Missing \"text\"");
 }
 
 TEST_F(TypingTest, TypeTextToolTypesIntoTheFrontApp) {
-  EXPECT_EQ(dispatch(state, platform(), "type_text", {{"text", "Hi"}, {"guardPid", kHost}}), (Json{{"ok", true}}));
+  EXPECT_EQ(typeTextTool(state, platform(), {{"text", "Hi"}, {"guardPid", kHost}}), (Json{{"ok", true}}));
   EXPECT_EQ(valueOf(message), "Hi");
 }
 
 TEST_F(TypingTest, KeyToolsTakeNamesAsSent) {
-  dispatch(state, platform(), "hotkey", {{"keys", "cmd+c"}});
+  hotkeyTool(state, platform(), {{"keys", "cmd+c"}});
   Lines asString = desktop.events.transcript();
   desktop.events.clearLog();
-  dispatch(state, platform(), "hotkey", {{"keys", {"cmd", "c"}}});
+  hotkeyTool(state, platform(), {{"keys", {"cmd", "c"}}});
   EXPECT_EQ(desktop.events.transcript().size(), asString.size());
   EXPECT_EQ(desktop.events.log().front().event, (InputEvent{KeyEvent{Key::Command, true, {}}}));
-  EXPECT_EQ(toolFailure("press_key", {{"key", "cmd+c"}}), "Unknown key \"cmd+c\"");
-  EXPECT_EQ(toolFailure("press_key", Json::object()), "Missing \"key\"");
-  EXPECT_EQ(toolFailure("hotkey", Json::object()), "Missing \"keys\"");
+  EXPECT_EQ(toolFailure(pressKeyTool, {{"key", "cmd+c"}}), "Unknown key \"cmd+c\"");
+  EXPECT_EQ(toolFailure(pressKeyTool, Json::object()), "Missing \"key\"");
+  EXPECT_EQ(toolFailure(hotkeyTool, Json::object()), "Missing \"keys\"");
 }
 
 }  // namespace

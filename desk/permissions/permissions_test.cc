@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/server/protocol.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace zandrel {
@@ -120,17 +119,6 @@ TEST_F(PermissionsTest, ARequestThatObtainsAPermissionRestartsTheServer) {
   EXPECT_EQ(request(), status(true, true, true));
   EXPECT_EQ(desktop.permissions.requests, std::vector<std::string>{"accessibility"});
   EXPECT_TRUE(state.exitAfterReply);
-}
-
-TEST_F(PermissionsTest, TheServerEndsRightAfterTheCompleteReplyThatSetExitAfterReply) {
-  struct Lines : LineSink {
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-  } out;
-  probeSays(R"({"screenRecording":true,"accessibility":true})");
-  EXPECT_TRUE(handle(state, desktop.platform(), out, R"({"id":1,"op":"check_permissions"})"));
-  EXPECT_EQ(Json::parse(out.text), (Json{{"id", 1}, {"ok", true}, {"result", status(true, true, true)}}));
-  EXPECT_EQ(out.text.back(), '\n');
 }
 
 TEST(ProbeMode, IsChosenByTheArgumentInAnyPosition) {

@@ -9,7 +9,7 @@ namespace zandrel {
 
 const JpegLibrary& jpegLibrary() {
   static const JpegLibrary table = [] {
-    static LazyLibrary library("JPEG library", "libturbojpeg.so.0");
+    static LazyLibrary library("The JPEG library", "libturbojpeg.so.0");
     JpegLibrary found;
     found.initCompress = ZANDREL_LAZY_FUNCTION(library, tjInitCompress);
     found.compress2 = ZANDREL_LAZY_FUNCTION(library, tjCompress2);
@@ -22,7 +22,7 @@ const JpegLibrary& jpegLibrary() {
 
 const DeflateLibrary& deflateLibrary() {
   static const DeflateLibrary table = [] {
-    static LazyLibrary library("ISA-L compression library", "libisal.so.2");
+    static LazyLibrary library("The ISA-L compression library", "libisal.so.2");
     DeflateLibrary found;
     found.init = ZANDREL_LAZY_FUNCTION(library, isal_deflate_init);
     found.deflate = ZANDREL_LAZY_FUNCTION(library, isal_deflate);
@@ -35,7 +35,7 @@ const DeflateLibrary& deflateLibrary() {
 
 const ChecksumLibrary& checksumLibrary() {
   static const ChecksumLibrary table = [] {
-    static LazyLibrary library("zlib compression library", "libz.so.1");
+    static LazyLibrary library("The zlib compression library", "libz.so.1");
     ChecksumLibrary found;
     found.adler32Combine = ZANDREL_LAZY_FUNCTION(library, adler32_combine);
     found.crc32Combine = ZANDREL_LAZY_FUNCTION(library, crc32_combine);
@@ -47,7 +47,7 @@ const ChecksumLibrary& checksumLibrary() {
 const PixelLibrary& pixelLibrary() {
   static const PixelLibrary table = [] {
     // libyuv's functions are declared extern "C" inside its namespace, so they go by their plain names.
-    static LazyLibrary library("libyuv image library", "libyuv.so.0");
+    static LazyLibrary library("The libyuv image library", "libyuv.so.0");
     PixelLibrary found;
     found.scaleClip = library.function<decltype(&libyuv::ARGBScaleClip)>("ARGBScaleClip");
     found.toRaw = library.function<decltype(&libyuv::ARGBToRAW)>("ARGBToRAW");
@@ -58,7 +58,7 @@ const PixelLibrary& pixelLibrary() {
 
 const UuidLibrary& uuidLibrary() {
   static const UuidLibrary table = [] {
-    static LazyLibrary library("UUID library", "libuuid.so.1");
+    static LazyLibrary library("The UUID library", "libuuid.so.1");
     UuidLibrary found;
     found.generateRandom = ZANDREL_LAZY_FUNCTION(library, uuid_generate_random);
     found.unparseUpper = ZANDREL_LAZY_FUNCTION(library, uuid_unparse_upper);

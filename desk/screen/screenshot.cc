@@ -12,8 +12,6 @@ namespace zandrel {
 
 namespace {
 
-int64_t wholePoints(double value) { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; }
-
 Json displayShot(DeskState& state, Platform& platform, const ScreenshotOptions& options,
                  const std::vector<Display>& shown, int64_t index) {
   int64_t count = static_cast<int64_t>(shown.size());

@@ -99,6 +99,17 @@ TEST_F(ProtocolTest, ExitAfterReplyIsReportedAfterWriting) {
   EXPECT_EQ(out.text(), "{\"id\":9,\"ok\":true,\"result\":\"pong\"}\n");
 }
 
+TEST_F(ProtocolTest, APermissionCheckThatNeedsARestartEndsTheServerRightAfterItsCompleteReply) {
+  // Granted to a fresh process, not yet to this one: the server must restart to use the grant.
+  desktop.processes.install("/usr/bin/zandrel-desk",
+                            sim::SimProgram{R"({"screenRecording":true,"accessibility":true})"});
+  out.writes.clear();
+  EXPECT_TRUE(handle(state, desktop.platform(), out, R"({"id":1,"op":"check_permissions"})"));
+  Json reply = Json::parse(out.text());
+  EXPECT_EQ(reply["result"]["restarting"], true) << reply;
+  EXPECT_EQ(out.text().back(), '\n');
+}
+
 TEST(JsonLine, BrokenUtf8IsReplacedNotDropped) {
   StringSink out;
   jsonLine(out, Json{{"title", std::string("a\xff")}});

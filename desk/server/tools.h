@@ -6,12 +6,10 @@
 
 #include "desk/base/json.h"
 #include "desk/base/state.h"
+#include "desk/base/tool_handler.h"
 #include "platform/platform.h"
 
 namespace zandrel {
-
-// A tool reads its own arguments and returns a JSON result, or throws TargetError.
-using ToolHandler = Json (*)(DeskState& state, Platform& platform, const Json& args);
 
 struct Tool {
   std::string_view name;

@@ -1,8 +1,8 @@
 #include "desk/windows/ax_access.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "desk/base/args.h"
 #include "desk/base/sleep.h"
 
 namespace zandrel {
@@ -25,11 +25,7 @@ std::string axNumberText(double value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<int64_t>(value));
   }
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return shortestNumberText(value);
 }
 
 Element axApplication(DeskState& state, Platform& platform, int32_t pid) {

@@ -10,14 +10,14 @@ namespace zandrel {
 // requests never need most of them. The library is looked up by its soname, as the dynamic loader
 // would, and stays loaded for the life of the process. Safe to use from several threads.
 //
-//   static LazyLibrary library("JPEG library", "libturbojpeg.so.0");
+//   static LazyLibrary library("The JPEG library", "libturbojpeg.so.0");
 //   static const auto compress = ZANDREL_LAZY_FUNCTION(library, tjCompress2);
 //
 // decltype of a declared function names its type without referring to it, so the program keeps no
 // link-time reference to the library.
 class LazyLibrary {
 public:
-  // what names the library in error messages ("The JPEG library could not be loaded: ...").
+  // what names the library in error sentences: "The JPEG library" (could not be loaded: ...).
   LazyLibrary(std::string what, std::string soname);
   LazyLibrary(const LazyLibrary&) = delete;
   LazyLibrary& operator=(const LazyLibrary&) = delete;

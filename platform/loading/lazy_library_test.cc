@@ -22,7 +22,7 @@ std::string errorOf(auto call) {
 
 TEST(LazyLibrary, OpensOnFirstFunctionAndFindsIt) {
   // The C library is always there; its strlen stands in for any function.
-  LazyLibrary library("C library", "libc.so.6");
+  LazyLibrary library("The C library", "libc.so.6");
   EXPECT_FALSE(library.loaded());
   auto length = library.function<decltype(&std::strlen)>("strlen");
   EXPECT_TRUE(library.loaded());
@@ -30,19 +30,19 @@ TEST(LazyLibrary, OpensOnFirstFunctionAndFindsIt) {
 }
 
 TEST(LazyLibrary, SaysWhichLibraryIsMissingAndWhy) {
-  LazyLibrary missing("pixel library", "libzandrel-not-there.so.9");
+  LazyLibrary missing("The pixel library", "libzandrel-not-there.so.9");
   std::string error = errorOf([&] { missing.function<void (*)()>("anything"); });
   EXPECT_NE(error.find("The pixel library could not be loaded: "), std::string::npos) << error;
   EXPECT_NE(error.find("libzandrel-not-there.so.9"), std::string::npos) << error;
   EXPECT_FALSE(missing.loaded());
 
-  LazyLibrary libc("C library", "libc.so.6");
+  LazyLibrary libc("The C library", "libc.so.6");
   error = errorOf([&] { libc.function<void (*)()>("zandrel_no_such_function"); });
   EXPECT_NE(error.find("The C library (libc.so.6) has no zandrel_no_such_function"), std::string::npos) << error;
 }
 
 TEST(LazyLibrary, ThreadsShareOneLoad) {
-  LazyLibrary library("C library", "libc.so.6");
+  LazyLibrary library("The C library", "libc.so.6");
   std::vector<std::thread> threads;
   std::vector<void*> found(8);
   for (size_t i = 0; i < found.size(); ++i)

@@ -50,36 +50,6 @@ NodePtr SimNode::frame(Rect rect) {
   return shared_from_this();
 }
 
-NodePtr SimNode::fail(const std::string& attribute) {
-  failing.insert(attribute);
-  return shared_from_this();
-}
-
-NodePtr SimNode::disable() {
-  enabled = false;
-  return shared_from_this();
-}
-
-NodePtr SimNode::hide() {
-  hidden = true;
-  return shared_from_this();
-}
-
-NodePtr SimNode::lockValue() {
-  settable.erase("AXValue");
-  return shared_from_this();
-}
-
-NodePtr SimNode::swallowValueWrites() {
-  swallowsValues = true;
-  return shared_from_this();
-}
-
-NodePtr SimNode::refusePress() {
-  pressable = false;
-  return shared_from_this();
-}
-
 NodePtr node(const std::string& role, const std::string& title) {
   auto made = std::make_shared<SimNode>();
   made->role = role;

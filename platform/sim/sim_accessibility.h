@@ -45,13 +45,20 @@ struct SimNode : std::enable_shared_from_this<SimNode> {
   NodePtr add(NodePtr child);
   NodePtr set(const std::string& attribute, AxValue value);
   NodePtr frame(Rect rect);
-  NodePtr fail(const std::string& attribute);
-  NodePtr disable();
-  NodePtr hide();
+  NodePtr fail(const std::string& attribute) { return with([&] { failing.insert(attribute); }); }
+  NodePtr disable() { return with([&] { enabled = false; }); }
+  NodePtr hide() { return with([&] { hidden = true; }); }
   // The value can no longer be written through accessibility; typing still works.
-  NodePtr lockValue();
-  NodePtr swallowValueWrites();
-  NodePtr refusePress();
+  NodePtr lockValue() { return with([&] { settable.erase("AXValue"); }); }
+  NodePtr swallowValueWrites() { return with([&] { swallowsValues = true; }); }
+  NodePtr refusePress() { return with([&] { pressable = false; }); }
+
+private:
+  template <typename Change>
+  NodePtr with(Change change) {
+    change();
+    return shared_from_this();
+  }
 };
 
 // Named builders for the controls scenes are made of.

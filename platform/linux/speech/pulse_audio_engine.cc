@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 namespace {
 
@@ -287,4 +287,4 @@ void PulseAudioEngine::handOn(const unsigned char* bytes, size_t count) {
   }
 }
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

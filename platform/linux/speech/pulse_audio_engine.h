@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/speech_audio.h"
+#include "platform/speech/audio.h"
 
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 // The microphone through the PulseAudio sound server (PipeWire's pulse server works the same):
 // the default source, recorded as 16 kHz mono 16-bit, which the server converts to. A default
@@ -72,4 +72,4 @@ private:
   std::vector<int16_t> pending_;
 };
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 namespace {
 
@@ -37,6 +37,6 @@ void StdoutProcess::end(int status) {
 }
 
 LinuxSpeech::LinuxSpeech()
-    : recognizers_(installedModelRoot()), platform_{authorisation_, recognizers_, audio_, loop_, process_} {}
+    : recognizers_(installedModelRoot()), platform_{authorisation_, recognizers_, audio_, loop_, process_, words_} {}
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

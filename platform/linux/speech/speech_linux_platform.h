@@ -6,9 +6,15 @@
 #include "platform/linux/speech/pulse_audio_engine.h"
 #include "platform/linux/speech/speech_main_loop.h"
 #include "platform/linux/speech/sphinx_recognizer.h"
-#include "platform/speech_platform.h"
+#include "platform/speech/platform.h"
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
+
+// Recognition runs on PocketSphinx with Debian's US English model; without it there is none.
+inline SpeechWords linuxSpeechWords() {
+  return {"Speech recognition isn't available right now: the US English speech model of PocketSphinx "
+          "(package pocketsphinx-en-us) is not installed or could not be loaded."};
+}
 
 // A plain Linux desktop has no permission model for speech recognition or the microphone: both
 // are granted, at once.
@@ -48,7 +54,8 @@ private:
   SphinxRecognizers recognizers_;
   PulseAudioEngine audio_;
   StdoutProcess process_;
+  SpeechWords words_ = linuxSpeechWords();
   SpeechPlatform platform_;
 };
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::function<void()> SpeechMainLoop::next() {
   }
 }
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

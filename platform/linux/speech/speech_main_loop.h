@@ -9,10 +9,10 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/speech_monotonic_clock.h"
-#include "platform/speech_main_queue.h"
+#include "platform/speech/monotonic_clock.h"
+#include "platform/speech/main_queue.h"
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 // The real time of the machine, on the monotonic clock.
 class SteadyClock : public MonotonicClock {
@@ -46,4 +46,4 @@ private:
   bool stopped_ = false;
 };
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 namespace {
 
 TEST(SpeechMainLoop, JobsFirstThenDueItemsByDeadlineAndCancelledNever) {
@@ -62,4 +62,4 @@ TEST(SpeechMainLoop, FarDeadlinesDoNotOverflow) {
 }
 
 }  // namespace
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

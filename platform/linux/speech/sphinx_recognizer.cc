@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 namespace {
 
@@ -267,4 +267,4 @@ std::unique_ptr<RecognitionTask> SphinxRecognizer::recognitionTask(RecognitionRe
   return std::make_unique<SphinxTask>(decoder_, static_cast<SphinxRequest&>(request), std::move(handler));
 }
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

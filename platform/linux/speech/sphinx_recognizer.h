@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/speech_recognizer.h"
+#include "platform/speech/recognizer.h"
 
 struct ps_decoder_s;
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 
 // The files of one language's PocketSphinx model.
 struct SphinxModel {
@@ -71,4 +71,4 @@ private:
   ps_decoder_s* decoder_ = nullptr;
 };
 
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace zandrel::speech::linux_backend {
+namespace zandrel::speech::linux {
 namespace {
 
 TEST(UserLanguageTag, FirstSetLocaleVariableWithoutCodesetOrModifier) {
@@ -79,4 +79,4 @@ TEST(SphinxRecognizers, AnIncompleteModelGivesAnUnavailableRecognizerSilently) {
 }
 
 }  // namespace
-}  // namespace zandrel::speech::linux_backend
+}  // namespace zandrel::speech::linux

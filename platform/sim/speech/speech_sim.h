@@ -5,7 +5,7 @@
 #include "platform/sim/speech/speech_sim_loop.h"
 #include "platform/sim/speech/speech_sim_process.h"
 #include "platform/sim/speech/speech_sim_recognizer.h"
-#include "platform/speech_platform.h"
+#include "platform/speech/platform.h"
 
 namespace zandrel::speech::sim {
 
@@ -14,7 +14,7 @@ namespace zandrel::speech::sim {
 // parts, then hand platform() to the logic and run the loop.
 class SimSpeech {
 public:
-  SimSpeech() : platform_{authorisation, recognizers, audio, loop, process} {}
+  SimSpeech() : platform_{authorisation, recognizers, audio, loop, process, words} {}
   SimSpeech(const SimSpeech&) = delete;
   SimSpeech& operator=(const SimSpeech&) = delete;
 
@@ -27,6 +27,7 @@ public:
   SimRecognizers recognizers{loop};
 
 private:
+  SpeechWords words = macSpeechWords();
   SpeechPlatform platform_;
 };
 

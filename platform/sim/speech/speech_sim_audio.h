@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sim/speech/speech_sim_loop.h"
-#include "platform/speech_audio.h"
+#include "platform/speech/audio.h"
 
 namespace zandrel::speech::sim {
 

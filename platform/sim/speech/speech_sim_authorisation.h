@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/sim/speech/speech_sim_loop.h"
-#include "platform/speech_authorisation.h"
+#include "platform/speech/authorisation.h"
 
 namespace zandrel::speech::sim {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/speech_monotonic_clock.h"
-#include "platform/speech_main_queue.h"
+#include "platform/speech/monotonic_clock.h"
+#include "platform/speech/main_queue.h"
 
 namespace zandrel::speech::sim {
 

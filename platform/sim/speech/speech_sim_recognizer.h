@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/sim/speech/speech_sim_loop.h"
-#include "platform/speech_recognizer.h"
+#include "platform/speech/recognizer.h"
 
 namespace zandrel::speech::sim {
 

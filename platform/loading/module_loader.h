@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "platform/loading/shared_library.h"
+
+namespace zandrel {
+
+// The folder of the running executable, where its modules are installed; "." when it cannot be read.
+std::string executableDirectory();
+
+// What it takes to find one of the server's modules and the one symbol it exports.
+struct ModuleInfo {
+  const char* what;     // names it in error sentences: "The text recognizer"
+  const char* file;     // its file name beside the executable: "zandrel-desk-ocr.so"
+  const char* factory;  // the symbol to look up
+  LibraryOpener open = openLocal;
+};
+
+// Loads the module from `directory` (the executable's when empty) and returns its factory symbol; the
+// module stays loaded. Throws std::runtime_error naming the module, its path and the reason when the
+// file cannot be loaded or lacks the symbol. Callers that share a module from several threads
+// serialise their calls.
+void* loadModuleFactory(const ModuleInfo& info, const std::string& directory);
+
+}  // namespace zandrel
