@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/linux_app_names.h"
+#include "platform/linux/system/app_names.h"
 #include "platform/linux/wayland/compositor_facts.h"
 #include "platform/linux/wayland/layout.h"
 #include "platform/linux/wayland/wayland_connection.h"
@@ -11,8 +11,6 @@
 #include "platform/windows.h"
 
 namespace zandrel::linux::wayland {
-
-using AppNames = linux_x11::AppNames;
 
 // The toplevel list joined with the compositor's views (see joinWindows), read afresh every call.
 // Without the compositor's IPC (facts is nullptr, or it does not answer) windows have a title and an
