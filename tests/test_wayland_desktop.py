@@ -30,6 +30,11 @@ def views(node=None):
     return found
 
 
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
 def wait_for(condition, seconds=10):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -69,6 +74,8 @@ class WaylandDesktop(unittest.TestCase):
         return next(w for w in windows if w["title"] == title)
 
     def test_windows_are_the_compositors_with_frame_pid_and_focus(self):
+        # Window rectangles are in the last picture's coordinates: one of the whole screen at full size.
+        self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
         by_title = {v["name"]: v for v in views()}
         for title in BACKGROUNDS:
             w = self.window(title)
@@ -103,8 +110,9 @@ class WaylandDesktop(unittest.TestCase):
         self.desk.result("type_text", text=TEXT)
         self.desk.result("press_key", key="enter")
         typed = self.apps["left"][1]
-        wait_for(lambda: os.path.exists(typed) and open(typed, encoding="utf-8").read().endswith("\r"))
-        self.assertEqual(open(typed, encoding="utf-8").read(), TEXT + "\r")
+        # Return reaches the terminal as the end of a line.
+        got = wait_for(lambda: os.path.exists(typed) and read(typed).endswith(("\r", "\n")) and read(typed))
+        self.assertEqual(got[:-1], TEXT)
 
     def test_focus_window_brings_the_named_window_forward(self):
         for title in ("right", "left"):
