@@ -115,7 +115,9 @@ Connection::~Connection() { drop(); }
 wl_display* Connection::get() {
   if (display_ && failed()) drop();
   if (!display_ && !connect()) return nullptr;
-  if (waylandClient().displayDispatchPending(display_) < 0) {
+  // What the compositor sent since the last call (a window opened, the focus moved) is read without
+  // waiting.
+  if (!pump(0)) {
     drop();
     return nullptr;
   }

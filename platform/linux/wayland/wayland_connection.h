@@ -77,7 +77,7 @@ public:
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // The display with the events that arrived so far handled; nullptr when no compositor answers
+  // The display with the events that have arrived handled; nullptr when no compositor answers
   // (none named, the client library missing, the socket refused, the handshake not finished in time).
   wl_display* get();
   // Counts the connections made, starting at 1; whatever belongs to a connection is keyed on it.

@@ -30,12 +30,7 @@ void WaylandDisplayServer::activate(ServerWindowId window) {
   if (window > 0 && window <= UINT32_MAX) windows_.activate(static_cast<uint32_t>(window));
 }
 
-int32_t WaylandDisplayServer::activeClientPid() {
-  for (const WaylandWindow& w : windows_.windows().value_or(std::vector<WaylandWindow>{})) {
-    if (w.focused) return w.pid;
-  }
-  return 0;
-}
+int32_t WaylandDisplayServer::activeClientPid() { return windows_.focusedPid(); }
 
 std::vector<ServerWindow> WaylandDisplayServer::windows() {
   std::vector<ServerWindow> out;

@@ -10,7 +10,26 @@ std::optional<std::vector<WaylandWindow>> WaylandWindows::windows() {
   layout_ = Layout::of(wayland_.outputs());
   std::optional<std::vector<CompositorView>> views;
   if (facts_) views = facts_->views();
-  return joinWindows(wayland_.toplevels(), views);
+  std::vector<WaylandWindow> joined = joinWindows(wayland_.toplevels(), views);
+  if (pids_.size() > 4 * joined.size() + 64) pids_.clear();
+  for (const WaylandWindow& w : joined) {
+    if (w.pid > 0) pids_[w.id] = w.pid;
+  }
+  return joined;
+}
+
+int32_t WaylandWindows::focusedPid() {
+  if (!wayland_.get()) return 0;
+  uint32_t active = 0;
+  for (const Toplevel& t : wayland_.toplevels()) {
+    if (t.activated) active = t.id;
+  }
+  if (active == 0) return 0;
+  if (auto known = pids_.find(active); known != pids_.end()) return known->second;
+  for (const WaylandWindow& w : windows().value_or(std::vector<WaylandWindow>{})) {
+    if (w.id == active) return w.pid;
+  }
+  return 0;
 }
 
 std::string WaylandWindows::ownerOf(const WaylandWindow& window) {

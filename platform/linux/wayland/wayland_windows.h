@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
 
   // Every window front to back, hidden ones included; nothing when no compositor answers.
   std::optional<std::vector<WaylandWindow>> windows();
+  // The pid behind the activated window; 0 when none is or its pid is unknown. Cheap enough to ask
+  // before every typed character: the compositor's IPC is asked only about a window not seen before.
+  int32_t focusedPid();
   // The application's name as a dock shows it.
   std::string ownerOf(const WaylandWindow& window);
   // Brings the window forward and gives it the focus; false when it is gone or the compositor refused.
@@ -37,6 +41,7 @@ private:
   AppNames& names_;
   CompositorFacts* facts_;
   Layout layout_;
+  std::map<uint32_t, int32_t> pids_;  // by toplevel id, as the IPC told them; a window keeps its pid
 };
 
 }  // namespace zandrel::linux::wayland

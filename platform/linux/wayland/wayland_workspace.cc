@@ -25,14 +25,7 @@ std::optional<RunningApp> WaylandWorkspace::application(int32_t pid) {
   return std::nullopt;
 }
 
-int32_t WaylandWorkspace::frontmostPid() {
-  std::optional<std::vector<WaylandWindow>> all = windows_.windows();
-  if (!all) return 0;
-  for (const WaylandWindow& w : *all) {
-    if (w.focused) return w.pid;
-  }
-  return 0;
-}
+int32_t WaylandWorkspace::frontmostPid() { return windows_.focusedPid(); }
 
 void WaylandWorkspace::activate(int32_t pid) {
   if (pid <= 0) return;
