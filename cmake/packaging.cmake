@@ -6,16 +6,47 @@ include(GNUInstallDirs)
 
 # zandrel-desk looks for its launcher beside its own executable, so both go to the same folder.
 install(TARGETS zandrel-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
-# The OCR engine, loaded on the first "ocr" from beside the executable; the session module (accessibility,
-# desktop entries, the permission checks' bus calls) likewise on the first call that needs it. Their
-# libraries are in their own DT_NEEDED entries, which dpkg-shlibdeps reads.
-install(TARGETS zandrel-desk-ocr zandrel-desk-session LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
+# The OCR engine, loaded on the first "ocr", and the session module (accessibility, desktop entries, the
+# permission checks' bus calls), loaded on the first call that needs it, are private modules: they go to
+# the package's own library folder, which the program finds from its own location (the relative path
+# below; beside the executable in a build tree). Their libraries are in their own DT_NEEDED entries,
+# which dpkg-shlibdeps reads.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(ZANDREL_MODULE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/zandrel)
+else()
+  set(ZANDREL_MODULE_DIR lib/zandrel)
+endif()
+file(RELATIVE_PATH ZANDREL_MODULES_FROM_BINDIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZANDREL_MODULE_DIR})
+target_compile_definitions(zandrel_loading PRIVATE ZANDREL_MODULES_FROM_BINDIR="${ZANDREL_MODULES_FROM_BINDIR}")
+install(TARGETS zandrel-desk-ocr zandrel-desk-session LIBRARY DESTINATION ${ZANDREL_MODULE_DIR} COMPONENT desk)
 if(TARGET zandrel-open)
   install(TARGETS zandrel-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 endif()
 if(TARGET zandrel-speech)
   install(TARGETS zandrel-speech RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT speech)
 endif()
+
+# What a distribution expects beside the programs: the copyright file and the changelog in each
+# package's documentation folder, and a manual page for each program (docs/man, generated from
+# protocol/tools.json), compressed the way Debian's tools do it (gzip -9n: no name, no time stamp).
+set(ZANDREL_PACKAGE_DOCS ${PROJECT_BINARY_DIR}/package-docs)
+set(ZANDREL_GZIPPED)
+foreach(source IN ITEMS cmake/debian/changelog docs/man/zandrel-desk.1 docs/man/zandrel-open.1 docs/man/zandrel-speech.1)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${ZANDREL_PACKAGE_DOCS}/${name}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDREL_PACKAGE_DOCS}
+                     COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/${source} > ${ZANDREL_PACKAGE_DOCS}/${name}.gz
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+  list(APPEND ZANDREL_GZIPPED ${ZANDREL_PACKAGE_DOCS}/${name}.gz)
+endforeach()
+add_custom_target(zandrel-package-docs ALL DEPENDS ${ZANDREL_GZIPPED})
+foreach(component IN ITEMS desk speech)
+  install(FILES cmake/debian/copyright ${ZANDREL_PACKAGE_DOCS}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zandrel-${component} COMPONENT ${component})
+endforeach()
+install(FILES ${ZANDREL_PACKAGE_DOCS}/zandrel-desk.1.gz ${ZANDREL_PACKAGE_DOCS}/zandrel-open.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT desk)
+install(FILES ${ZANDREL_PACKAGE_DOCS}/zandrel-speech.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT speech)
 
 set(CPACK_PACKAGE_NAME zandrel)
 set(CPACK_PACKAGE_VENDOR "zandrel")
@@ -34,7 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME zandrel-desk)
 set(CPACK_COMPONENT_DESK_DESCRIPTION
-    "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps, mouse, keyboard and\n accessibility controls, over JSON lines on standard input and output.")
+    "Desktop-control tool server for chat bots\n Lets a bot see and operate the desktop: screenshots, OCR, windows, apps,\n mouse, keyboard and accessibility controls, over JSON lines on standard\n input and output.")
 # OCR reads Tesseract's English model; controls are read over the accessibility bus.
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "tesseract-ocr-eng, at-spi2-core")
 # The text rules load ICU's common library on first use, which dpkg-shlibdeps cannot see; Debian

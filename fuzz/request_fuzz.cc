@@ -79,7 +79,12 @@ void handleOne(zandrel::DeskState& state, zandrel::Platform& platform, std::stri
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Captures write their copies to the temporary directory: give them a private one.
   std::string pattern = (std::filesystem::temp_directory_path() / "zandrel-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data())) setenv("TMPDIR", pattern.c_str(), 1);
+  // Without it the captures would land in the shared temporary directory, run after run.
+  if (!mkdtemp(pattern.data())) {
+    std::perror("request_fuzz: cannot make a private temporary directory");
+    std::exit(1);
+  }
+  setenv("TMPDIR", pattern.c_str(), 1);
   return 0;
 }
 

@@ -41,7 +41,8 @@ public:
   // The application element of a process; whether the process exists is not checked here.
   virtual Element application(int32_t pid) = 0;
   virtual AxValue read(const Element& element, const std::string& attribute) = 0;
-  // True when the application accepted the value.
+  // True when the application accepted the value. "AXSelectedTextRange" is written as a number: the
+  // empty range (the caret) at that character offset, counted as "AXNumberOfCharacters" counts.
   virtual bool write(const Element& element, const std::string& attribute, const AxValue& value) = 0;
   // True when the application reported the action as performed.
   virtual bool perform(const Element& element, const std::string& action) = 0;

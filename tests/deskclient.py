@@ -78,12 +78,25 @@ class Desk:
         self.proc.stderr.close()
         return self.proc.returncode, rest, err
 
+    def finish(self, status=0):
+        """Closes standard input and fails unless the program then exits with that status and wrote
+        nothing to standard error (the sanitizer build reports leaks and crashes there at exit)."""
+        code, _, err = self.close()
+        if (code, err) != (status, b""):
+            raise AssertionError(f"zandrel-desk ended with status {code} (expected {status}) and standard error "
+                                 f"{err.decode(errors='replace')[:2000]!r}")
+
     def __enter__(self):
         return self.ready()
 
-    def __exit__(self, *exc):
-        if self.proc.poll() is None:
+    def __exit__(self, exc_type, *exc):
+        if self.proc.stdout.closed:
+            return
+        if exc_type is not None:
+            # The test has failed already: end the program without hiding why.
             self.close()
+            return
+        self.finish()
 
 
 class Probe:

@@ -51,6 +51,78 @@ def find(node, predicate, depth=0):
     return None
 
 
+def accessible_app(pid):
+    """The application of that process on the accessibility bus, once it shows a window; else None."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+                return app
+        except gi.repository.GLib.Error:
+            pass
+    return None
+
+
+def states(node):
+    """The node's states as the app reports them now, not as libatspi last cached them."""
+    node.clear_cache()
+    return node.get_state_set()
+
+
+class Control:
+    """One node of an app's tree as the app reports it: role, name, description and screen frame."""
+
+    def __init__(self, node):
+        self.node = node
+        self.role = node.get_role()
+        self.name = node.get_name() or ""
+        self.description = node.get_description() or ""
+        try:
+            e = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+            self.frame = (e.x, e.y, e.width, e.height)
+        except (gi.repository.GLib.Error, TypeError):
+            self.frame = None
+
+    def holds(self, x, y):
+        if not self.frame or self.frame[2] <= 0 or self.frame[3] <= 0:
+            return False
+        fx, fy, fw, fh = self.frame
+        return fx <= x < fx + fw and fy <= y < fy + fh
+
+    def mentions(self, text):
+        return text in self.name or text in self.description
+
+    def __repr__(self):
+        return f"{self.role.value_nick} {self.name!r} at {self.frame}"
+
+
+def controls(root, depth=0, out=None):
+    """Every node under root, read once, in document order."""
+    out = [] if out is None else out
+    if root is None or depth > 40:
+        return out
+    try:
+        if depth > 0:
+            out.append(Control(root))
+        count = root.get_child_count()
+    except gi.repository.GLib.Error:
+        return out
+    for i in range(count):
+        controls(root.get_child_at_index(i), depth + 1, out)
+    return out
+
+
+def control_at(listed, roles, x, y, text=""):
+    """The first of the listed controls of one of those roles whose frame holds the screen point and
+    whose name or description holds the text, or None."""
+    return next((c for c in listed if c.role in roles and c.holds(x, y) and c.mentions(text)), None)
+
+
+def text_of(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
 class App:
     """A GTK app started for one test, its accessible tree found by pid, its window in front."""
 
@@ -67,18 +139,10 @@ class App:
         return self.proc.pid
 
     def _accessible(self):
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            try:
-                if app is not None and app.get_process_id() == self.proc.pid and app.get_child_count() > 0:
-                    return app
-            except gi.repository.GLib.Error:
-                pass
-        return None
+        return accessible_app(self.proc.pid)
 
     def focused(self):
-        return find(self.root, lambda node: node.get_state_set().contains(Atspi.StateType.FOCUSED))
+        return find(self.root, lambda node: states(node).contains(Atspi.StateType.FOCUSED))
 
     def control(self, role, name=None):
         def wanted(node):

@@ -7,8 +7,10 @@ Runs inside tests/desktop without apps of its own."""
 
 import json
 import os
+import re
 import shutil
 import signal
+import subprocess
 import tempfile
 import time
 import unittest
@@ -16,6 +18,7 @@ from urllib.parse import quote
 
 from deskclient import Desk
 
+ZEN_ARGV = ["zenity", "--info", "--title=Zen", "--text=hello"]
 HOSTILE = "a b; $(touch {pwned}) \"q\" 'x' `id` \\ %f"
 
 
@@ -23,6 +26,22 @@ def entry(name, exec_line, **extra):
     lines = ["[Desktop Entry]", "Type=Application", f"Name={name}", f"Exec={exec_line}"]
     lines += [f"{key}={value}" for key, value in extra.items()]
     return "\n".join(lines) + "\n"
+
+
+def xprop(*args):
+    return subprocess.run(["xprop", *args], capture_output=True, text=True, check=True).stdout
+
+
+def on_screen(handle):
+    """What X and /proc say of a window: (its client's pid, its title, the program that client runs, whether
+    the window manager lists it, whether it is the active window)."""
+    pid = int(xprop("-id", str(handle), "_NET_WM_PID").split("=")[1])
+    title = json.loads(xprop("-id", str(handle), "_NET_WM_NAME").split("=", 1)[1])
+    with open(f"/proc/{pid}/cmdline", "rb") as f:
+        argv = [a.decode() for a in f.read().split(b"\0")[:-1]]
+    listed = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", xprop("-root", "_NET_CLIENT_LIST"))]
+    active = re.findall(r"0x[0-9a-f]+", xprop("-root", "_NET_ACTIVE_WINDOW"))
+    return pid, title, argv, handle in listed, bool(active) and int(active[0], 16) == handle
 
 
 class Apps(unittest.TestCase):
@@ -74,8 +93,10 @@ class Apps(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         # What the launches left running ends with the test desktop.
-        cls.desk.close()
-        shutil.rmtree(cls.home, ignore_errors=True)
+        try:
+            cls.desk.finish()
+        finally:
+            shutil.rmtree(cls.home, ignore_errors=True)
 
     def setUp(self):
         if os.path.exists(self.record):
@@ -95,6 +116,22 @@ class Apps(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the window did not close")
             time.sleep(0.05)
 
+    def started(self, argv):
+        """The pids of processes that run argv with this test's data folder in their environment."""
+        mark = ("XDG_DATA_HOME=" + self.env["XDG_DATA_HOME"]).encode()
+        found = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    if f.read().split(b"\0")[:-1] != [a.encode() for a in argv]:
+                        continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if mark in f.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
     def recorded(self):
         deadline = time.monotonic() + 5
         while not os.path.exists(self.record) and time.monotonic() < deadline:
@@ -109,7 +146,8 @@ class Apps(unittest.TestCase):
         self.assertEqual((result["launched"], result["app"]), (True, "Widget Factory"))
         self.assertNotIn("note", result)
         window = result["window"]
-        self.assertIn(window["handle"], [w["handle"] for w in self.desk.result("list_windows")["windows"]])
+        pid, title, argv, listed, active = on_screen(window["handle"])
+        self.assertEqual((pid, title, argv[0], listed), (window["pid"], window["title"], "gtk3-widget-factory", True))
         running = self.desk.result("list_apps")["apps"]
         self.assertIn(window["pid"], [app["pid"] for app in running])
         self.close_window(window)
@@ -123,6 +161,7 @@ class Apps(unittest.TestCase):
         self.assertEqual(again["result"]["note"], "It was already open; brought its window to the front.")
         self.assertEqual(again["result"]["window"]["handle"], window["handle"])
         self.assertTrue(again["result"]["window"]["focused"])
+        self.assertTrue(on_screen(window["handle"])[4], "the window manager has another window active")
         self.assertGreater(seconds, 5.5)
         self.close_window(window)
         self.close_window(factory["result"]["window"])
@@ -132,17 +171,22 @@ class Apps(unittest.TestCase):
         self.assertTrue(reply["ok"], reply)
         self.assertNotIn("note", reply["result"])
         self.assertIn(os.path.basename(self.text_file), reply["result"]["window"]["title"])
+        _, title, argv, _, _ = on_screen(reply["result"]["window"]["handle"])
+        self.assertIn(os.path.basename(self.text_file), title)
+        self.assertEqual(argv[-1], self.text_file)
         self.close_window(reply["result"]["window"])
 
     def test_launch_by_nickname_opens_the_found_entry(self):
         reply, _ = self.launch(name="zen dia")
         self.assertEqual(reply["result"]["app"], "Zen Dialog")
         self.assertEqual(reply["result"]["window"]["title"], "Zen")
+        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3], ("Zen", ZEN_ARGV))
         self.close_window(reply["result"]["window"])
 
     def test_launch_by_entry_path(self):
         reply, _ = self.launch(name=self.entry_path)
         self.assertEqual(reply["result"]["window"]["title"], "Zen")
+        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3], ("Zen", ZEN_ARGV))
         self.close_window(reply["result"]["window"])
 
     def test_a_file_and_a_file_url_open_with_their_default_handler(self):
@@ -163,6 +207,8 @@ class Apps(unittest.TestCase):
     def test_a_window_two_seconds_late_is_waited_for(self):
         reply, seconds = self.launch(name="Slow Starter")
         self.assertEqual(reply["result"]["window"]["title"], "Slow")
+        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3],
+                         ("Slow", ["zenity", "--info", "--title=Slow", "--text=late"]))
         self.assertNotIn("note", reply["result"])
         self.assertGreater(seconds, 2)
         self.close_window(reply["result"]["window"])
@@ -172,6 +218,8 @@ class Apps(unittest.TestCase):
         self.assertIsNone(reply["result"]["window"])
         self.assertTrue(reply["result"]["note"].startswith("Started; no window after 10 s"))
         self.assertGreater(seconds, 9.5)
+        # It was started all the same: its process runs, with this test's environment.
+        self.assertTrue(self.started(["sleep", "30"]), "no sleep 30 of this test runs")
 
     def test_an_unknown_name_quotes_the_launchers_reason(self):
         reply, _ = self.launch(name="Zqxj")

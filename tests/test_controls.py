@@ -1,7 +1,8 @@
 """Controls by id on a real desktop: "get_accessibility_tree", "find_element", "click_element",
-"type_into" and "set_value" through zandrel-desk, checked against what the accessibility layer
-(through the test probe) and the apps themselves report, with GTK 3 (gtk3-widget-factory, zenity),
-GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery example).
+"type_into" and "set_value" through zandrel-desk, checked against what the apps themselves report,
+read through AT-SPI by a separate client (libatspi, tests/gtkapps.py) and through their own output,
+with GTK 3 (gtk3-widget-factory, zenity), GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery
+example).
 
 Runs inside tests/desktop; every app is started by the test itself, and ended by its pid."""
 
@@ -12,7 +13,8 @@ import subprocess
 import time
 import unittest
 
-from deskclient import Desk, Probe
+from deskclient import Desk
+from gtkapps import Atspi, accessible_app, control_at, controls, find, states, text_of
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # Before any screenshot the mapping fits the 1920 x 1080 screen into 1366 x 768.
@@ -22,8 +24,20 @@ QT_GALLERY = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/gallery/gallery"
 GONE = ("Not typing: that control is gone (its window closed or changed). Read the controls again "
         "(find_element or get_accessibility_tree) and retry.")
 TEXT = "Grüße, déjà vu 日本語 🚀👍🏽"
-# Short role names of the lines and the accessibility roles they stand for.
-AX_ROLE = {"Button": "AXButton", "CheckBox": "AXCheckBox", "Edit": "AXTextField", "Text": "AXStaticText"}
+R = Atspi.Role
+# Short role names of the lines and the roles that toolkits give such controls on the bus.
+TOOLKIT_ROLES = {"Button": {R.PUSH_BUTTON, R.PUSH_BUTTON_MENU, R.TOGGLE_BUTTON}, "CheckBox": {R.CHECK_BOX},
+                 "Edit": {R.ENTRY, R.PASSWORD_TEXT, R.TEXT, R.SPIN_BUTTON},
+                 "Text": {R.LABEL, R.STATIC, R.CAPTION, R.PARAGRAPH, R.TEXT}}
+BOXES = TOOLKIT_ROLES["Edit"] | {R.DOCUMENT_TEXT}
+# What each control tool answers about a stopped app: its tree cannot be read, and nothing is typed.
+NO_TREE = ("Could not read Zenity's controls. Its accessibility tree is not available: the session's accessibility bus "
+           "must be on (call request_permissions, or turn on assistive technologies in the desktop's accessibility "
+           "settings), and apps started before that must be restarted.")
+NOT_IN_FRONT = "Could not bring that app to the front, so typing could go to the wrong window. Click on it first."
+STOPPED_REPLIES = {"get_accessibility_tree": (False, NO_TREE), "find_element": (False, NO_TREE),
+                   "click_element": (False, NOT_IN_FRONT), "type_into": (False, GONE),
+                   "set_value": (False, NOT_IN_FRONT)}
 
 
 def wait_until(what, check, timeout=10.0):
@@ -51,19 +65,55 @@ def lines(text):
 
 
 class App:
-    """An app started for one test, on the accessibility bus with a window listed by zandrel-desk."""
+    """An app started for one test, with a window listed by zandrel-desk and its tree on the
+    accessibility bus, read there by this test's own client."""
 
-    def __init__(self, desk, probe, *argv, env=None):
+    def __init__(self, desk, *argv, env=None, window_relative=False):
+        self.window_relative = window_relative
         self.proc = subprocess.Popen(list(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, env=env)
         self.window = wait_until(f"a window of {argv[0]}", lambda: next(
             (w for w in desk.result("list_windows")["windows"] if w["pid"] == self.proc.pid), None), 20)
-        wait_until(f"{argv[0]} on the accessibility bus",
-                   lambda: probe.ask(op="windows", pid=self.proc.pid)["windows"], 20)
+        self.root = wait_until(f"{argv[0]} on the accessibility bus", lambda: accessible_app(self.proc.pid), 20)
 
     @property
     def pid(self):
         return self.proc.pid
+
+    def controls(self):
+        listed = controls(self.root)
+        if self.window_relative:
+            dx, dy = self.content_origin()
+            for c in listed:
+                if c.frame:
+                    c.frame = (c.frame[0] + dx, c.frame[1] + dy, *c.frame[2:])
+        return listed
+
+    def content_origin(self):
+        """Where the app's window-relative frames start on the screen: the X window's corner, inside
+        the border that GTK 4 leaves around its content on a desktop that does not composite (the
+        X window is larger than the app's own window by that border on every side)."""
+        info = subprocess.run(["xwininfo", "-id", str(self.window["handle"])], capture_output=True, text=True,
+                              check=True).stdout
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        own = Atspi.Component.get_extents(self.root.get_child_at_index(0), Atspi.CoordType.WINDOW)
+        return (field("Absolute upper-left X") + max(0, field("Width") - own.width) // 2,
+                field("Absolute upper-left Y") + max(0, field("Height") - own.height) // 2)
+
+    def control(self, roles, line, text=""):
+        """The app's own control of one of those roles under the line's listed centre."""
+        found = control_at(self.controls(), roles, *screen_point(line[3], line[4]), text=text)
+        self.assertion(found is not None, f"no {sorted(r.value_nick for r in roles)} {text!r} under {line}")
+        return found.node
+
+    @staticmethod
+    def assertion(ok, message):
+        if not ok:
+            raise AssertionError(message)
+
+    def focused(self):
+        found = find(self.root, lambda node: states(node).contains(Atspi.StateType.FOCUSED))
+        return found and (found.get_role(), found.get_name(), found.get_index_in_parent())
 
     def close(self):
         if self.proc.poll() is None:
@@ -73,51 +123,60 @@ class App:
         self.proc.stdout.close()
 
 
+def checked(node):
+    return states(node).contains(Atspi.StateType.CHECKED)
+
+
+def focused(node):
+    return states(node).contains(Atspi.StateType.FOCUSED)
+
+
 class Controls(unittest.TestCase):
     def setUp(self):
         self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
-        self.probe = Probe()
         self.desk = Desk().ready()
         self.apps = []
 
     def tearDown(self):
         for app in self.apps:
             app.close()
-        status, rest, err = self.desk.close()
-        self.probe.close()
-        self.assertEqual((status, err), (0, b""))
+        self.desk.finish()
 
-    def start(self, *argv, env=None):
-        app = App(self.desk, self.probe, *argv, env=env)
+    def start(self, *argv, env=None, window_relative=False):
+        app = App(self.desk, *argv, env=env, window_relative=window_relative)
         self.apps.append(app)
         self.desk.result("focus_window", handle=app.window["handle"])
         return app
 
     def tree(self, app, limit=5000):
-        return lines(self.desk.result("get_accessibility_tree", handle=app.window["handle"], limit=limit)["elements"])
+        # GTK 4 answers one request per attribute: its largest page takes seconds, and many more
+        # when the machine is busy.
+        reply = self.desk.result("get_accessibility_tree", timeout=180, handle=app.window["handle"], limit=limit)
+        return lines(reply["elements"])
 
     def assert_centres_land(self, app, tree, first_only=False):
         """Every listed button, check box, box and label (or the first of each kind) has its centre on a
-        control of its kind and name."""
+        control of its kind and name, as the app itself reports its controls."""
         kinds = {role for _, role, *_ in tree}
         self.assertTrue({"Button", "CheckBox", "Edit", "Text"} <= kinds, kinds)
-        checked = set()
+        listed = app.controls()
+        checked_kinds = set()
         for _, role, name, x, y, _ in tree:
-            if role in AX_ROLE and not (first_only and role in checked):
-                checked.add(role)
+            if role in TOOLKIT_ROLES and not (first_only and role in checked_kinds):
+                checked_kinds.add(role)
                 text = "" if role in ("Text", "Edit") else name
-                self.assertIsNotNone(self.probe.at(app.pid, AX_ROLE[role], *screen_point(x, y), text=text),
+                self.assertIsNotNone(control_at(listed, TOOLKIT_ROLES[role], *screen_point(x, y), text=text),
                                      (role, name, x, y))
 
     def click_toggles_check_box(self, app, tree, name=None):
         """A mouse click at a listed check box's centre toggles it, and so does click_element on its id."""
         box = next(line for line in tree if line[1] == "CheckBox" and not line[5] and name in (None, line[2]))
-        element = self.probe.at(app.pid, "AXCheckBox", *screen_point(box[3], box[4]), text=box[2])
-        before = self.probe.value(element)
+        element = app.control(TOOLKIT_ROLES["CheckBox"], box, text=box[2])
+        before = checked(element)
         self.desk.result("click", x=box[3], y=box[4])
-        wait_until("the click's effect", lambda: self.probe.value(element) != before)
+        wait_until("the click's effect", lambda: checked(element) != before)
         self.assertEqual(self.desk.result("click_element", id=box[0]), {"ok": True})
-        wait_until("the press's effect", lambda: self.probe.value(element) == before)
+        wait_until("the press's effect", lambda: checked(element) == before)
 
     def test_gtk3_tree_search_and_clicks(self):
         app = self.start("gtk3-widget-factory")
@@ -135,21 +194,20 @@ class Controls(unittest.TestCase):
         # A value written through the accessibility layer, with no key event: the keyboard focus
         # stays where it was.
         box = found[0]
-        focused_before = self.probe.ask(op="focused")
+        focused_before = app.focused()
         result = self.desk.result("set_value", id=box[0], value=TEXT)
         self.assertEqual(result, {"ok": True, "valueAfterTyping": TEXT})
-        element = self.probe.at(app.pid, "AXTextField", *screen_point(box[3], box[4]))
-        self.assertEqual(self.probe.value(element), TEXT)
-        self.assertEqual(self.probe.ask(op="focused").get("value"), focused_before.get("value"))
+        self.assertEqual(text_of(app.control(BOXES, box)), TEXT)
+        self.assertEqual(app.focused(), focused_before)
 
     def test_gtk4_tree_search_clicks_and_typing(self):
         # GTK 4 places its controls within the window and names unlabelled ones after their type.
-        app = self.start("gtk4-widget-factory")
+        app = self.start("gtk4-widget-factory", window_relative=True)
         handle = app.window["handle"]
         tree = self.tree(app)
         self.assertFalse([line for line in tree if line[2].startswith("Gtk")], tree)
-        # The probe walks the whole tree for every point (GTK 4.8 answers no bulk reads), so one
-        # control of each kind; the clicks below land on their controls for real.
+        # GTK 4.8 answers no bulk reads, so every control costs the reading client several round
+        # trips: one control of each kind; the clicks below land on their controls for real.
         self.assert_centres_land(app, tree, first_only=True)
         self.click_toggles_check_box(app, tree, name="checkbutton")
 
@@ -161,18 +219,17 @@ class Controls(unittest.TestCase):
 
         # A click at the listed centre of a box puts the keyboard focus in that box.
         box = found[0]
-        element = self.probe.at(app.pid, "AXTextField", *screen_point(box[3], box[4]))
-        self.assertFalse(self.probe.ask(op="get", id=element, attribute="AXFocused")["value"])
+        element = app.control(BOXES, box)
+        self.assertFalse(focused(element))
         self.desk.result("click", x=box[3], y=box[4])
-        wait_until("the focus in the box", lambda: self.probe.ask(op="get", id=element, attribute="AXFocused")["value"])
+        wait_until("the focus in the box", lambda: focused(element))
         result = self.desk.result("type_into", id=box[0], text="GTK 4 日本 ✓")
         self.assertEqual((result["valueAfterTyping"], result["verified"]), ("GTK 4 日本 ✓", True))
-        self.assertEqual(self.probe.value(element), "GTK 4 日本 ✓")
+        self.assertEqual(text_of(element), "GTK 4 日本 ✓")
 
         other = next(line for line in tree if line[1] == "Edit" and not line[5] and line[0] != box[0])
         self.assertEqual(self.desk.result("set_value", id=other[0], value=TEXT), {"ok": True, "valueAfterTyping": TEXT})
-        self.assertEqual(self.probe.value(self.probe.at(app.pid, "AXTextField", *screen_point(other[3], other[4]))),
-                         TEXT)
+        self.assertEqual(text_of(app.control(BOXES, other)), TEXT)
 
     def test_zenity_type_into_verifies_and_submits(self):
         app = self.start("zenity", "--entry", "--title=Controls", "--text=Name", "--entry-text=old")
@@ -199,15 +256,19 @@ class Controls(unittest.TestCase):
         requests = [("get_accessibility_tree", {"handle": handle}), ("find_element", {"handle": handle, "query": "x"}),
                     ("click_element", {"id": box}), ("type_into", {"id": box, "text": "abc"}),
                     ("set_value", {"id": box, "value": "abc"})]
+        replies = {}
         for op, args in requests:
             start = time.monotonic()
-            self.desk.call(op, timeout=15, **args)
-            # One request time-out (2 s), the front-wait (600 ms) and the fixed pauses at most.
-            self.assertLess(time.monotonic() - start, 5.0, op)
+            replies[op] = self.desk.call(op, timeout=30, **args)
+            # One request time-out (2 s), the front-wait (600 ms) and the fixed pauses, about 3 s in
+            # all; a call left to the bus's own time-out would take 25 s.
+            self.assertLess(time.monotonic() - start, 10.0, (op, replies[op]))
+        self.assertEqual({op: (reply["ok"], reply.get("error")) for op, reply in replies.items()}, STOPPED_REPLIES)
         app.proc.send_signal(signal.SIGCONT)
-        start = time.monotonic()
-        self.desk.result("list_windows")
-        self.assertLess(time.monotonic() - start, 1.0)
+        # The window is still listed, and the app answers again.
+        self.assertIn(handle, [w["handle"] for w in self.desk.result("list_windows")["windows"]])
+        found = lines(self.desk.result("find_element", handle=handle, typeable=True)["matches"])
+        self.assertEqual([line[1] for line in found], ["Edit"])
 
     def test_qt_tree_clicks_and_typing(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -219,6 +280,8 @@ class Controls(unittest.TestCase):
         area = next(line for line in boxes if line[1] == "Document")
         result = self.desk.result("type_into", id=area[0], text="Qt 日本 ✓")
         self.assertEqual((result["valueAfterTyping"], result["verified"]), ("Qt 日本 ✓", True))
+        # The box holds the text typed, as Qt itself reports it.
+        self.assertEqual(text_of(app.control(BOXES, area)), "Qt 日本 ✓")
 
 
 if __name__ == "__main__":

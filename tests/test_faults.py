@@ -16,6 +16,12 @@ from deskclient import Desk
 X_LIMIT = 3.0 + 0.5 + 1.5
 # One accessibility time-out (2 s) per request, plus the margin.
 AX_LIMIT = 2.0 + 1.5
+NO_SCREEN = ("error: There is no screen to map coordinates onto: no display is active. Call screen_size to see "
+             "the displays.")
+FROZEN_X_REPLIES = {"cursor_position": NO_SCREEN, "move": NO_SCREEN, "screenshot": "error: No display 0 (there are 0)",
+                    "ping": "pong"}
+FROZEN_REGISTRY_REPLIES = {"focus_window": 'error: No open window matches "nothing like this". Open windows: ',
+                           "list_windows": {"windows": []}, "ping": "pong"}
 
 
 def start_xvfb(number=None):
@@ -56,6 +62,16 @@ def stop(proc):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+def outcome(reply):
+    """A reply's error sentence, or its result with the parts that change from run to run left out."""
+    if not reply["ok"]:
+        return "error: " + reply["error"]
+    result = reply["result"]
+    if isinstance(result, dict):
+        return {key: value for key, value in result.items() if key not in ("image", "file", "ocrFile")}
+    return result
 
 
 def titles(desk):
@@ -106,19 +122,22 @@ class FrozenXServer(unittest.TestCase):
         self.display = PrivateDisplay()
         self.addCleanup(self.display.close)
         self.desk = Desk(env=self.display.env).ready()
-        self.addCleanup(self.desk.close)
+        self.addCleanup(self.desk.finish)
 
     def test_every_tool_answers_within_its_limit_and_works_again_after(self):
         self.assertEqual(self.desk.result("screen_size")["width"], 1280)
         os.kill(self.display.xvfb.pid, signal.SIGSTOP)
+        replies = {}
         try:
             for op in ("screen_size", "cursor_position", "list_windows", "front_window", "screenshot",
                        "move", "ping"):
                 args = {"x": 5, "y": 5} if op == "move" else {}
-                reply, took = timed(self.desk, op, **args)
-                self.assertLess(took, X_LIMIT, (op, reply))
+                replies[op], took = timed(self.desk, op, **args)
+                self.assertLess(took, X_LIMIT, (op, replies[op]))
         finally:
             os.kill(self.display.xvfb.pid, signal.SIGCONT)
+        # What needs the screen refuses with its sentence; nothing claims a picture or a position.
+        self.assertEqual({op: outcome(replies[op]) for op in FROZEN_X_REPLIES}, FROZEN_X_REPLIES)
         wait(lambda: self.desk.call("screen_size")["result"]["width"] == 1280, "the X server again", 10)
         self.assertIn("Fault Window", titles(self.desk))
 
@@ -130,7 +149,7 @@ class ReplacedXServer(unittest.TestCase):
         # This allocator setting makes a new connection reuse the freed address of the old one.
         env = dict(first.env, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=16384")
         desk = Desk(env=env).ready()
-        self.addCleanup(desk.close)
+        self.addCleanup(desk.finish)
         self.assertIn("Fault Window", titles(desk))
         first.close()
         self.assertEqual(titles(desk), [])
@@ -140,6 +159,27 @@ class ReplacedXServer(unittest.TestCase):
         self.assertEqual([w["title"] for w in windows], ["Fault Window"], windows)
         front = desk.result("front_window")
         self.assertEqual(front and front["handle"], windows[0]["handle"])
+
+    def test_the_first_window_list_after_an_unnoticed_replacement_is_the_new_servers(self):
+        # Nothing asks between the two servers: the first request to notice the change must not answer
+        # from what it knew of the old one (its atom numbers, its window manager).
+        for shift in (0, 40):
+            with self.subTest(shift_atoms=shift):
+                first = PrivateDisplay()
+                self.addCleanup(first.close)
+                env = dict(first.env, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=16384")
+                desk = Desk(env=env).ready()
+                try:
+                    self.assertIn("Fault Window", titles(desk))
+                    first.close()
+                    second = PrivateDisplay(first.number, shift_atoms=shift)
+                    self.addCleanup(second.close)
+                    windows = desk.result("list_windows")["windows"]
+                    self.assertEqual([w["title"] for w in windows], ["Fault Window"], windows)
+                finally:
+                    ended = desk.close()
+                self.assertEqual(ended, (0, b"", b""))
+                second.close()
 
 
 def registry_pid():
@@ -167,12 +207,18 @@ class FrozenRegistry(unittest.TestCase):
             pid = registry_pid()
             os.kill(pid, signal.SIGSTOP)
             try:
+                replies = {}
                 for op, args in (("check_permissions", {}), ("focus_window", {"title": "nothing like this"}),
                                  ("list_windows", {}), ("ping", {})):
-                    reply, took = timed(desk, op, **args)
-                    self.assertLess(took, AX_LIMIT, (op, reply))
+                    replies[op], took = timed(desk, op, **args)
+                    self.assertLess(took, AX_LIMIT, (op, replies[op]))
             finally:
                 os.kill(pid, signal.SIGCONT)
+            # Accessibility reads as not granted while the registry does not answer; the X side
+            # works on. (This desktop has no windows of its own.)
+            self.assertFalse(replies["check_permissions"]["result"]["accessibility"], replies["check_permissions"])
+            self.assertTrue(replies["check_permissions"]["result"]["screenRecording"], replies["check_permissions"])
+            self.assertEqual({op: outcome(replies[op]) for op in FROZEN_REGISTRY_REPLIES}, FROZEN_REGISTRY_REPLIES)
 
 
 if __name__ == "__main__":

@@ -211,7 +211,8 @@ class LettingGo(unittest.TestCase):
                 desk.proc.send_signal(sig)
                 status, rest, err = desk.close()
                 self.assertEqual((status, rest, err), (-sig, b"", b""))
-                self.assertLess(time.monotonic() - start, 1.0)
+                # It ends at the signal, where typing the rest would take some 6 s more.
+                self.assertLess(time.monotonic() - start, 3.0)
                 self.assertEqual(keys_down(), [])
                 self.assertEqual(keymap(), self.layout)
                 typed = app.text()

@@ -91,24 +91,33 @@ class Packages(unittest.TestCase):
                     package = owner(path)
                     self.assertIn(package, have, f"{path} is {package}'s; Depends: {have}")
 
-    def test_contents_are_the_programs_in_usr_bin(self):
+    def test_contents_are_the_programs_their_modules_and_documents(self):
+        multiarch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], check=True, capture_output=True,
+                                   text=True).stdout.strip()
         for package, deb in self.debs.items():
             listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
                                      text=True).stdout
             files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
-            # The OCR engine and the session module are modules that zandrel-desk loads from beside
-            # itself on first use.
-            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-desk-ocr.so",
-                                         "./usr/bin/zandrel-desk-session.so"],
-                        "zandrel-speech": ["./usr/bin/zandrel-speech"]}
-            if package == "zandrel-desk" and "./usr/bin/zandrel-open" in files:
-                expected[package].append("./usr/bin/zandrel-open")
-            self.assertEqual(files, sorted(expected[package]))
+            docs = [f"./usr/share/doc/{package}/changelog.gz", f"./usr/share/doc/{package}/copyright"]
+            # The OCR engine and the session module are private modules that zandrel-desk loads on first
+            # use from the package's library folder, found from where the program itself is.
+            expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-open",
+                                         f"./usr/lib/{multiarch}/zandrel/zandrel-desk-ocr.so",
+                                         f"./usr/lib/{multiarch}/zandrel/zandrel-desk-session.so",
+                                         "./usr/share/man/man1/zandrel-desk.1.gz", "./usr/share/man/man1/zandrel-open.1.gz"],
+                        "zandrel-speech": ["./usr/bin/zandrel-speech", "./usr/share/man/man1/zandrel-speech.1.gz"]}
+            self.assertEqual(files, sorted(expected[package] + docs))
             for line in listing.splitlines():
-                if line.startswith("-") and "/usr/bin/" in line:
-                    # Programs run; the modules are libraries that are only loaded.
-                    mode = "-rw-r--r--" if line.endswith(".so") else "-rwxr-xr-x"
+                if line.startswith("-"):
+                    # Programs run; modules and documents are only read.
+                    mode = "-rwxr-xr-x" if "/usr/bin/" in line else "-rw-r--r--"
                     self.assertTrue(line.startswith(mode + " root/root"), line)
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        run = subprocess.run(["lintian", "--fail-on", "error,warning", *sorted(self.debs.values())],
+                             capture_output=True, text=True, timeout=300)
+        print(f"lintian: {run.stdout.strip() or 'no tags'}", file=sys.stderr)
+        self.assertEqual((run.returncode, run.stdout), (0, ""), run.stderr)
 
     def test_extracted_desk_answers_ping_and_probe(self):
         desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
@@ -119,6 +128,37 @@ class Packages(unittest.TestCase):
         probe = subprocess.run([desk, "--probe-permissions"], capture_output=True, timeout=60)
         self.assertEqual((probe.returncode, probe.stderr), (0, b""))
         self.assertEqual(json.loads(probe.stdout), {"screenRecording": True, "accessibility": True})
+
+    def test_extracted_desk_launches_an_app_through_its_own_launcher(self):
+        data = os.path.join(self.temp.name, "data")
+        os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+        with open(os.path.join(data, "applications", "zandrel-packaged.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Packaged Dialog\n"
+                    "Exec=zenity --info --title=Packaged --text=hello\n")
+        # The entry's name is found in the user's own data folder alone; the system's folders stay
+        # named, since the dialog itself needs their icons to start.
+        env = dict(os.environ, XDG_DATA_HOME=data)
+        desk = os.path.join(self.root, "usr", "bin", "zandrel-desk")
+        request = {"id": 1, "op": "launch_app", "args": {"name": "Packaged Dialog"}}
+        with subprocess.Popen([desk], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as run:
+            run.stdin.write(json.dumps(request).encode() + b"\n")
+            run.stdin.flush()
+            self.assertEqual(json.loads(run.stdout.readline()), {"ready": True})
+            reply = json.loads(run.stdout.readline())
+            run.stdin.close()
+            self.assertEqual((run.wait(timeout=60), run.stderr.read()), (0, b""))
+        self.assertTrue(reply["ok"], reply)
+        window = reply["result"]["window"]
+        self.assertEqual(window["title"], "Packaged", reply)
+        # The window's client, as X names it, runs the program that the entry names.
+        xprop = subprocess.run(["xprop", "-id", str(window["handle"]), "_NET_WM_PID"], capture_output=True,
+                               text=True, check=True).stdout
+        pid = int(xprop.split("=")[1])
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            argv = f.read().split(b"\0")[:-1]
+        os.kill(pid, 15)
+        self.assertEqual(argv, [b"zenity", b"--info", b"--title=Packaged", b"--text=hello"])
 
     def test_extracted_speech_starts_and_reports_a_missing_sound_server(self):
         speech = os.path.join(self.root, "usr", "bin", "zandrel-speech")
@@ -132,6 +172,50 @@ class Packages(unittest.TestCase):
             stderr = run.stderr.read()
         self.assertEqual((status, stderr), (1, b""))
         self.assertEqual(json.loads(line)["reason"], "mic-permission")
+
+    def test_npm_tarball_installs_into_an_empty_project_and_serves_the_installed_desk(self):
+        node_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clients", "node")
+        packed = os.path.join(self.temp.name, "npm")
+        project = os.path.join(self.temp.name, "project")
+        os.makedirs(project)
+        os.makedirs(packed)
+        npm = ["npm", "--no-audit", "--no-fund", "--loglevel=error"]
+        pack = subprocess.run([*npm, "pack", "--json", "--pack-destination", packed], cwd=node_dir, check=True,
+                              capture_output=True, text=True, timeout=300)
+        tarball = os.path.join(packed, json.loads(pack.stdout)[0]["filename"])
+        subprocess.run([*npm, "init", "-y"], cwd=project, check=True, capture_output=True, timeout=120)
+        subprocess.run([*npm, "install", "--prefer-offline", tarball], cwd=project, check=True, capture_output=True,
+                       timeout=600)
+        # The package finds zandrel-desk on PATH: here the one extracted from the Debian package.
+        env = {key: value for key, value in os.environ.items() if key != "ZANDREL_DESK"}
+        env["PATH"] = os.path.join(self.root, "usr", "bin") + os.pathsep + env["PATH"]
+        messages = [
+            {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {
+                "protocolVersion": "2025-06-18", "capabilities": {}, "clientInfo": {"name": "t", "version": "1"}}},
+            {"jsonrpc": "2.0", "method": "notifications/initialized"},
+            {"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "check_permissions", "arguments": {}}},
+        ]
+        with subprocess.Popen([os.path.join(project, "node_modules", ".bin", "zandrel-mcp")], cwd=project, env=env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as run:
+            for message in messages:
+                run.stdin.write(json.dumps(message).encode() + b"\n")
+            run.stdin.flush()
+            replies = {}
+            while len(replies) < 2:
+                line = run.stdout.readline()
+                if not line:
+                    run.wait(timeout=60)
+                    self.fail(f"zandrel-mcp ended with status {run.returncode}: {run.stderr.read().decode()}")
+                reply = json.loads(line)
+                replies[reply.get("id")] = reply
+            run.stdin.close()
+            status, stderr = run.wait(timeout=60), run.stderr.read()
+        self.assertEqual((status, stderr), (0, b""))
+        self.assertEqual(replies[1]["result"]["serverInfo"]["name"], "zandrel-desk")
+        # The permission check loads the session module from the package's library folder.
+        permissions = replies[2]["result"]["structuredContent"]
+        self.assertEqual((permissions["screenRecording"], permissions["accessibility"]), (True, True), replies[2])
+
 
 def owner(path):
     """The package that installed a library file. With merged /usr, the loader may find a file under

@@ -27,8 +27,7 @@ class WaylandWithoutX(unittest.TestCase):
                  ("front_window", {}), ("focus_window", {"title": "x"}), ("press_key", {"key": "a"}),
                  ("type_text", {"text": "a"})]
         for variables in (WAYLAND, {"WAYLAND_DISPLAY": "wayland-1"}, {"XDG_SESSION_TYPE": "wayland"}):
-            desk = Desk(env=session(False, **variables)).ready()
-            try:
+            with Desk(env=session(False, **variables)) as desk:
                 for op, args in tools:
                     with self.subTest(variables=variables, op=op):
                         reply = desk.call(op, **args)
@@ -38,29 +37,21 @@ class WaylandWithoutX(unittest.TestCase):
                 status = desk.result("check_permissions")
                 self.assertEqual((status["screenRecording"], status["accessibility"]), (False, False))
                 self.assertTrue(status["note"].startswith(NO_X_PREFIX[len("WaylandSession: "):]), status["note"])
-            finally:
-                self.assertEqual(desk.close()[0], 0)
 
     def test_an_x11_session_without_a_display_keeps_the_plain_answers(self):
-        desk = Desk(env=session(False, XDG_SESSION_TYPE="x11")).ready()
-        try:
+        with Desk(env=session(False, XDG_SESSION_TYPE="x11")) as desk:
             self.assertEqual(desk.result("list_windows"), {"windows": []})
             self.assertNotIn("Wayland", desk.result("check_permissions")["note"])
-        finally:
-            desk.close()
 
 
 class UnderXWayland(unittest.TestCase):
     def test_tools_work_and_the_note_says_wayland_windows_are_not_seen(self):
-        desk = Desk(env=session(True, **WAYLAND)).ready()
-        try:
+        with Desk(env=session(True, **WAYLAND)) as desk:
             self.assertIn("windows", desk.result("list_windows"))
             self.assertEqual(desk.result("screenshot", maxWidth=200)["width"], 200)
             note = desk.result("check_permissions")["note"]
             self.assertTrue(note.startswith("The desktop runs Wayland: only X11 apps running under XWayland"), note)
             self.assertTrue(note.endswith("All permissions granted."), note)
-        finally:
-            desk.close()
 
 
 if __name__ == "__main__":

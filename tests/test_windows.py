@@ -1,5 +1,6 @@
 """Windows and the accessibility layer on a real desktop: the window list, matching and focusing
-through zandrel-desk, and the accessibility layer and focus queries through the test probe.
+through zandrel-desk, checked against the X server's own properties and the apps' own accessibility
+trees (read by libatspi), and the backend's accessibility layer through the test probe.
 
 Runs inside tests/desktop with gtk3-widget-factory and a zenity entry window."""
 
@@ -11,6 +12,7 @@ import time
 import unittest
 
 from deskclient import Desk, Probe
+from gtkapps import Atspi, accessible_app, find, states, xprop_root
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # The default mapping fits the 1920 x 1080 screen into 1366 x 768 without distortion.
@@ -40,6 +42,25 @@ def expected_frame(window):
     if len(border) == 4:
         x, y, w, h = x - border[0], y - border[2], w + border[0] + border[1], h + border[2] + border[3]
     return x, y, w, h
+
+
+def active_window():
+    """The window the window manager marks active, from the root window's property."""
+    value = xprop_root("_NET_ACTIVE_WINDOW")
+    return int(value, 16) if value else 0
+
+
+def x_pid(window):
+    """The pid the window's client states on it."""
+    pids = cardinals(window, "_NET_WM_PID")
+    return pids[0] if pids else 0
+
+
+def focused_role(pid):
+    """The role of the control that has the keyboard focus in that app, as the app reports it."""
+    app = accessible_app(pid)
+    node = app and find(app, lambda n: states(n).contains(Atspi.StateType.FOCUSED))
+    return node and node.get_role()
 
 
 def pid_of(name):
@@ -91,7 +112,6 @@ class Windows(unittest.TestCase):
         return wait_until(lambda: next((w for w in desk.result("list_windows")["windows"] if w["title"] == title), None))
 
     def test_list_front_and_focus(self):
-        probe = Probe()
         with Desk() as desk:
             windows = desk.result("list_windows")["windows"]
             by_title = {w["title"]: w for w in windows}
@@ -115,10 +135,10 @@ class Windows(unittest.TestCase):
                 front = desk.result("front_window")
                 self.assertEqual((front["handle"], front["pid"]), (reply["handle"], pid))
                 self.assertEqual((front["x"], front["y"], front["w"], front["h"]), expected_frame(reply["handle"]))
-                self.assertEqual(probe.ask(op="frontPid")["pid"], pid)
-                focused = wait_until(lambda: (lambda f: f if f.get("pid") == pid else None)(probe.ask(op="focused")))
+                # The window manager made that window active, and its client is that process.
+                self.assertEqual((active_window(), x_pid(reply["handle"])), (reply["handle"], pid), title)
                 if pid == self.zenity_pid:
-                    self.assertEqual(focused["role"], "AXTextField")
+                    self.assertEqual(wait_until(lambda: focused_role(pid)), Atspi.Role.TEXT, title)
 
             # Named loosely by its owner, the widget factory comes first; the entry window by its title.
             self.assertEqual(desk.result("focus_window", app="Widget")["pid"], self.factory_pid)
@@ -128,7 +148,6 @@ class Windows(unittest.TestCase):
             self.assertIn("Zenity: Test Entry", no_match["error"])
             status, rest, err = desk.close()
             self.assertEqual((status, rest, err), (0, b"", b""))
-        self.assertEqual(probe.close(), "")
 
     def test_closed_window_handle_is_stale(self):
         with Desk() as desk:
@@ -180,19 +199,25 @@ class Windows(unittest.TestCase):
             first = probe.ask(op="read", pid=proc.pid, attribute="AXTitle")
             took = time.monotonic() - start
             self.assertFalse(first["present"])
-            self.assertTrue(1.8 <= took <= 4.0, took)
+            # One time-out of 2 s, where a call left to the bus's own time-out would take 25 s.
+            self.assertTrue(1.8 <= took <= 10.0, took)
+            # The next read fails at once instead of waiting out a second time-out.
             start = time.monotonic()
             self.assertFalse(probe.ask(op="read", pid=proc.pid, attribute="AXTitle")["present"])
-            self.assertLess(time.monotonic() - start, 1.0)
+            self.assertLess(time.monotonic() - start, 1.5)
 
-            # The server itself: focusing the frozen window costs at most one time-out, and the
-            # next request is answered at once.
+            # The server itself: focusing the frozen window costs one time-out (its three requests
+            # to the app would cost three), and the window manager still brings it forward.
             start = time.monotonic()
-            desk.call("focus_window", handle=frozen["handle"], timeout=10)
-            self.assertLess(time.monotonic() - start, 4.5)
+            reply = desk.call("focus_window", handle=frozen["handle"], timeout=30)
+            self.assertLess(time.monotonic() - start, 4.5, reply)
+            self.assertEqual(reply, {"id": reply["id"], "ok": True, "result": dict(frozen, focused=True, focusedNow=True)})
+            self.assertEqual((active_window(), x_pid(frozen["handle"])), (frozen["handle"], proc.pid))
+            # The next request is answered at once, and lists the frozen window.
             start = time.monotonic()
-            self.assertEqual(desk.result("list_windows")["windows"][0]["handle"] is not None, True)
-            self.assertLess(time.monotonic() - start, 1.0)
+            handles = [w["handle"] for w in desk.result("list_windows")["windows"]]
+            self.assertLess(time.monotonic() - start, 1.5)
+            self.assertIn(frozen["handle"], handles)
 
             proc.send_signal(signal.SIGCONT)
             wait_until(lambda: probe.ask(op="read", pid=proc.pid, attribute="AXTitle")["present"])

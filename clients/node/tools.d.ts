@@ -143,9 +143,9 @@ export interface FindElementArgs {
   name?: string;
   /** App name to match, used when title and name are absent. */
   app?: string;
-  /** Text to look for in the controls (lower-case match, contained). */
+  /** Text to look for in the controls (lower-case match, contained). Without query, name is the query (and still picks the window as well). */
   query?: string;
-  /** Only text boxes and combo boxes. */
+  /** Only text boxes and combo boxes; without a query (or name), every visible box of the window. */
   typeable?: boolean;
 }
 export type FindElementResult = { matches: string; note: string };
@@ -161,11 +161,11 @@ export interface TypeIntoArgs {
   name?: string;
   /** App name to match, used when title and name are absent. */
   app?: string;
-  /** Without id: text matched against the boxes. */
+  /** Without id: text matched against the boxes. name is not taken for the query here (text is present); it only picks the window. */
   query?: string;
   /** The text to type. */
   text: string;
-  /** Empty the box first. */
+  /** Empty the box first; false moves the caret after the box's text and appends. */
   clear?: boolean;
   /** Press enter after typing. */
   submit?: boolean;
@@ -197,9 +197,9 @@ export interface FocusWindowArgs {
 export type FocusWindowResult = { handle: number; title: string; process: string; pid: number; focused: boolean; minimized: boolean; x: number; y: number; w: number; h: number; focusedNow: boolean; note?: string };
 
 export interface LaunchAppArgs {
-  /** App name, URL or file path. */
+  /** App name, URL or file path. name or app is required. */
   name?: string;
-  /** Same as name, used when name is absent. */
+  /** Same as name, used when name is absent; without either the tool fails with Missing "app". */
   app?: string;
   /** One extra argument: a file to open with the app, or a single argument passed to it. */
   args?: string;
@@ -242,7 +242,7 @@ export interface SetValueArgs {
   /** The new value. */
   value: string;
 }
-export type SetValueResult = { ok: boolean; valueAfterTyping: string | null };
+export type SetValueResult = { ok: boolean; valueAfterTyping: string };
 
 export interface OcrArgs {
   /** The ocrFile of a screenshot or zoom. */
@@ -291,7 +291,7 @@ export interface DeskTools {
   hotkey(args: HotkeyArgs): Promise<HotkeyResult>;
   /** Search a window's controls (default: the front window) for a query matched against name, identifier, value and role. Each match gets an id for click_element, type_into and set_value, without forgetting earlier ids. */
   findElement(args?: FindElementArgs): Promise<FindElementResult>;
-  /** Type into a text box: by id (from find_element or get_accessibility_tree), else the first box of the window (default: the front window) matching query. Brings its app forward, focuses and clears the box (unless clear is false), types, reads it back and optionally presses enter. */
+  /** Type into a text box: by id (from find_element or get_accessibility_tree), else the first box of the window (default: the front window) matching query, or the first box of the window without a query. Brings its app forward, focuses and clears the box (unless clear is false, which appends after the box's text), types, reads it back and optionally presses enter. */
   typeInto(args: TypeIntoArgs): Promise<TypeIntoResult>;
   /** Let go of every key and mouse button a tool left held (after an interrupted hotkey or drag). */
   release(args?: ReleaseArgs): Promise<ReleaseResult>;
@@ -305,11 +305,11 @@ export interface DeskTools {
   launchApp(args?: LaunchAppArgs): Promise<LaunchAppResult>;
   /** The running apps with a window (name, pid, title), or with installed true the installed apps, optionally filtered by query. */
   listApps(args?: ListAppsArgs): Promise<ListAppsResult>;
-  /** List a window's controls (default: the front window), one numbered line each: [id] Role "name" at (x,y) in pixels of the latest image. Ids are valid until the next call of this tool; use them with click_element, type_into and set_value. */
+  /** List a window's controls (default: the front window), one numbered line each: [id] Role "name" at (x,y) in pixels of the latest image, followed by " disabled" for a control that is switched off. Ids are valid until the next call of this tool; use them with click_element, type_into and set_value. */
   getAccessibilityTree(args?: GetAccessibilityTreeArgs): Promise<GetAccessibilityTreeResult>;
   /** Press a control by its id (from get_accessibility_tree or find_element), bringing its app to the front first. useMouse clicks its centre instead of asking the app to press it. */
   clickElement(args: ClickElementArgs): Promise<ClickElementResult>;
-  /** Set a control's value directly (text boxes, sliders) by its id; when the control refuses, the text is typed instead. */
+  /** Set a control's value directly (text boxes, sliders) by its id; when the control refuses, or a text box accepts the value but keeps its old text, the text is typed instead (the box cleared first) and read back once it has arrived. */
   setValue(args: SetValueArgs): Promise<SetValueResult>;
   /** Read the text in a capture: pass the ocrFile and ocrScale of the latest screenshot or zoom as file and scale. Returns each line and word with its centre in pixels of that image. The capture file is deleted after reading. */
   ocr(args: OcrArgs): Promise<OcrResult>;

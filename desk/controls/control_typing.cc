@@ -1,6 +1,8 @@
 #include "desk/controls/control_typing.h"
 
 #include <algorithm>
+#include <string_view>
+#include <variant>
 
 #include "desk/base/sleep.h"
 #include "desk/base/target_error.h"
@@ -46,18 +48,39 @@ bool holds(const std::optional<std::string>& value, const std::string& text) {
   return value && value->find(text) != std::string::npos;
 }
 
+// Whether the box shows the text still arriving: what it held before typing followed by a part of
+// the text from its start. A box holding anything else has changed it and is not waited for.
+bool arriving(const std::optional<std::string>& value, const std::string& before, const std::string& text) {
+  if (!value || !value->starts_with(before)) return false;
+  std::string_view typed = std::string_view(*value).substr(before.size());
+  return typed.size() < text.size() && std::string_view(text).starts_with(typed);
+}
+
 // The box's value once the typed text has had time to arrive. Key events reach the application
 // asynchronously and a busy one can still be taking the last characters after the first pause, so
-// a box that reads but does not hold the text yet is read again for up to a second. A box that
-// cannot be read is not waited for.
-std::optional<std::string> readBack(Platform& platform, const Element& box, const std::string& text) {
+// a box that shows the text arriving is read again for up to a second. A box that cannot be read,
+// or holds something else, is not waited for.
+std::optional<std::string> readBack(Platform& platform, const Element& box, const std::string& before,
+                                    const std::string& text) {
   sleepMs(platform, kReadBackDelayMs);
   std::optional<std::string> value = readValue(platform, box);
-  for (int retry = 0; retry < kReadBackRetries && value && !holds(value, text); ++retry) {
+  for (int retry = 0; retry < kReadBackRetries && !holds(value, text) && arriving(value, before, text); ++retry) {
     sleepMs(platform, kReadBackRetryMs);
     value = readValue(platform, box);
   }
   return value;
+}
+
+// Appending: the click near the start of the box left the caret there, and text typed there would
+// land in the middle of what the box holds. The caret goes after the last character through the
+// text interface where the box has one, else with the end-of-text key.
+void caretToEnd(DeskState& state, Platform& platform, const Element& box, int32_t pid) {
+  AxValue count = platform.accessibility.read(box, "AXNumberOfCharacters");
+  if (const double* characters = std::get_if<double>(&count); characters && *characters >= 0) {
+    if (platform.accessibility.write(box, "AXSelectedTextRange", *characters)) return;
+  }
+  ensureTypingTarget(state, platform, box, pid);
+  press(state, platform, {"cmd", "end"});
 }
 
 }  // namespace
@@ -104,12 +127,18 @@ TypeIntoResult typeInto(DeskState& state, Platform& platform, const Element& box
   requestFocus(platform, box);
   clickIntoBox(platform, box);
   ensureTypingTarget(state, platform, box, pid);
-  if (clear) clearField(state, platform, box, pid);
+  std::string before;
+  if (clear) {
+    clearField(state, platform, box, pid);
+  } else {
+    caretToEnd(state, platform, box, pid);
+    before = readValue(platform, box).value_or("");
+  }
   typeText(state, platform, text, pid, box);
   TypeIntoResult result;
   // Read back before any submit: an application that empties the box on enter still shows what
   // arrived.
-  result.valueAfterTyping = readBack(platform, box, text);
+  result.valueAfterTyping = readBack(platform, box, before, text);
   result.verified = holds(result.valueAfterTyping, text);
   if (submit) {
     ensureTypingTarget(state, platform, box, pid);
@@ -125,10 +154,12 @@ std::string setValue(DeskState& state, Platform& platform, const Element& box, c
   std::optional<std::string> before = readValue(platform, box);
   if (platform.accessibility.write(box, "AXValue", value)) {
     std::optional<std::string> now = readValue(platform, box);
-    // Some applications accept a write and keep their old text. A box whose text did not move
+    // Some applications accept a write and keep their old text. A text box whose text did not move
     // towards the value has not taken it; one that changed it in its own way (trimmed, formatted)
-    // has.
-    bool ignored = now && before && *now == *before && *now != value;
+    // has. Sliders and spin boxes bring a value back into their range or steps: typing into them
+    // would send keys to a control that takes no text.
+    std::string role = axString(platform, box, "AXRole").value_or("");
+    bool ignored = state.typeable.count(role) && now && before && *now == *before && *now != value;
     if (!ignored) return now.value_or("");
   }
   requestFocus(platform, box);
@@ -136,7 +167,7 @@ std::string setValue(DeskState& state, Platform& platform, const Element& box, c
   ensureTypingTarget(state, platform, box, pid);
   clearField(state, platform, box, pid);
   typeText(state, platform, value, pid, box);
-  return readValue(platform, box).value_or("");
+  return readBack(platform, box, "", value).value_or("");
 }
 
 }  // namespace zandrel

@@ -31,15 +31,18 @@ struct TypeIntoResult {
   bool submitted = false;
 };
 
-// Brings the box forward, focuses and clicks it near its start, confirms the focus, optionally
-// clears it, types the text with the typing guards, reads it back (verified: the value contains
-// the text exactly as given) and, with submit, confirms the focus again and presses enter.
+// Brings the box forward, focuses and clicks it near its start, confirms the focus, clears it or
+// (clear false) moves the caret after its text, types the text with the typing guards, reads it
+// back (verified: the value contains the text exactly as given) and, with submit, confirms the
+// focus again and presses enter.
 // Throws TargetError for every refusal; what was typed before a stop stays typed.
 TypeIntoResult typeInto(DeskState& state, Platform& platform, const Element& box, const std::string& text,
                         bool clear, bool submit);
 
 // Writes the value through accessibility when the box takes it, else clears the box and types the
-// value with the typing guards. Returns the value read back ("" when unreadable).
+// value with the typing guards; a text box that answers a write but keeps its old text is typed
+// into as well. Returns the value read back ("" when unreadable), after typing read as typeInto
+// reads it.
 std::string setValue(DeskState& state, Platform& platform, const Element& box, const std::string& value);
 
 }  // namespace zandrel

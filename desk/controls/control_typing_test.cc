@@ -84,7 +84,7 @@ TEST_F(ControlTypingTest, ReadBackDecidesVerified) {
   const Case cases[] = {
       {to, {{"text", " world"}, {"clear", false}}, "Hello world", true, 150},
       {to, {{"text", "Hi"}, {"clear", "0"}}, "Hello worldHi", true, 150},
-      {message, {{"text", "a\r\nb"}}, "a\nb", false, 1150},
+      {message, {{"text", "a\r\nb"}}, "a\nb", false, 150},
       {message, {{"text", "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD"}}, "caf\u00e9 \u4e2d\u6587 \U0001F44D\U0001F3FD", true,
        150},
       {password, {{"text", "secret"}}, nullptr, false, 150},
@@ -98,6 +98,54 @@ TEST_F(ControlTypingTest, ReadBackDecidesVerified) {
     EXPECT_EQ(result["note"], c.verified ? kHolds : kUnread);
   }
   EXPECT_EQ(valueOf(password), "secret");
+}
+
+// Appending must not land where the click left the caret, near the start of the box.
+TEST_F(ControlTypingTest, AppendingTypesAfterTheTextTheBoxHolds) {
+  const std::string held = "Gr\u00fc\u00dfe aus Z\u00fcrich \u2014 \u6771\u4eac \U0001F680 \u2713";
+  for (bool textInterface : {true, false}) {
+    to->set("AXValue", held);
+    to->caret = 7;  // after "Grüße", where a click 60 points in puts it
+    if (!textInterface) to->settable.erase("AXSelectedTextRange");
+    desktop.events.clearLog();
+    Json result = typeInto(to, {{"text", " + m\u00e1s"}, {"clear", false}});
+    EXPECT_EQ(valueOf(to), held + " + m\u00e1s") << textInterface;
+    EXPECT_EQ(result["verified"], true);
+    // Without a caret to set, the end-of-text key moves it, with the focus confirmed first.
+    EXPECT_EQ(keys(), textInterface ? Lines{} : (Lines{"key-down cmd", "key-down end with cmd", "key-up end with cmd",
+                                                        "key-up cmd"}));
+  }
+}
+
+// The read-back waits only while the text is still arriving: the box shows what it held before
+// followed by the start of the text.
+TEST_F(ControlTypingTest, ReadBackWaitsOnlyForTextThatIsArriving) {
+  struct Case {
+    std::string held;       // what the box shows right after the last key
+    std::string later;      // and 300 ms later
+    int64_t readBackMs;
+    bool verified;
+  };
+  const Case cases[] = {
+      {"Hello wo", "Hello world", 350, true},     // lagging: waited for
+      {"Hello", "Hello", 1150, false},            // nothing arrived yet: waited for up to a second
+      {"Hello WORLD", "Hello world", 150, false}, // changed by the application: not waited for
+  };
+  const Case* current = nullptr;
+  desktop.events.onPosted([&, this](const InputEvent& event) {
+    auto* text = std::get_if<TextEvent>(&event);
+    if (!text || text->down || text->text != "d") return;
+    to->set("AXValue", current->held);
+    desktop.clock.after(300, [&, this, later = current->later] { to->set("AXValue", later); });
+  });
+  for (const Case& c : cases) {
+    current = &c;
+    to->set("AXValue", "Hello");
+    desktop.events.clearLog();
+    Json result = typeInto(to, {{"text", " world"}, {"clear", false}});
+    EXPECT_EQ(desktop.clock.nowMs() - desktop.events.log().back().timeMs, c.readBackMs + 4) << c.held;
+    EXPECT_EQ(result["verified"], c.verified) << c.held;
+  }
 }
 
 // A box that neither takes a value nor, here, reads back is cleared with select-all and forward
@@ -215,6 +263,28 @@ TEST_F(ControlTypingTest, SetValueWritesWhereAllowedAndTypesElsewhere) {
   }
   EXPECT_EQ(valueOf(password), "Ann");
   EXPECT_EQ(failure(setValueTool, {{"id", idOf(to)}}), "Missing \"value\"");
+}
+
+TEST_F(ControlTypingTest, SetValueTypesOnlyIntoTextBoxesAndReadsBackTheWholeValue) {
+  // A browser's box: the write answers true and changes nothing, and typed text arrives late.
+  search->swallowValueWrites();
+  desktop.events.onPosted([this](const InputEvent& event) {
+    auto* text = std::get_if<TextEvent>(&event);
+    if (!text || text->down || valueOf(search) != "Set \u2713") return;
+    search->set("AXValue", "Se");
+    desktop.clock.after(200, [this] { search->set("AXValue", "Set \u2713"); });
+  });
+  EXPECT_EQ(run(setValueTool, {{"id", idOf(search)}, {"value", "Set \u2713"}})["valueAfterTyping"], "Set \u2713");
+
+  // A slider that brings the value back onto its steps is not typed into.
+  sim::NodePtr volume = sim::node("AXSlider", "Volume")->set("AXValue", 5.0)->frame({600, 140, 100, 20});
+  volume->settable = {"AXValue"};
+  volume->swallowValueWrites();
+  mailWindow->add(volume);
+  tree();
+  desktop.events.clearLog();
+  EXPECT_EQ(run(setValueTool, {{"id", idOf(volume)}, {"value", "5.4"}})["valueAfterTyping"], "5");
+  EXPECT_TRUE(desktop.events.log().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "desk/base/sleep.h"
 #include "desk/base/target_error.h"
 #include "desk/windows/ax_access.h"
 #include "desk/windows/element_names.h"
@@ -15,12 +16,31 @@ namespace {
 
 constexpr int kMaxTreeDepth = 14;
 constexpr int kMaxTreeVisits = 4000;
+// A browser's page that is busy (taking typed keys, retitling its window) can answer that it has no
+// children for a moment. It is asked again this many times, this far apart: longer than a backend
+// keeps answers of one walk, so each ask reaches the application.
+constexpr int kEmptyDocumentRetries = 5;
+constexpr int64_t kEmptyDocumentPauseMs = 200;
+
+bool isWebDocument(const std::optional<std::string>& role) {
+  return role == "AXWebArea" || role == "AXDocumentWeb";
+}
 
 bool onScreen(const std::optional<Rect>& frame) { return frame && frame->width > 0 && frame->height > 0; }
 
+// The children of an element; a web page that answers none is asked again for up to a second.
+std::vector<Element> childrenOf(Platform& platform, const Element& element, const std::optional<std::string>& role) {
+  std::vector<Element> children = axChildren(platform, element);
+  for (int retry = 0; retry < kEmptyDocumentRetries && children.empty() && isWebDocument(role); ++retry) {
+    sleepMs(platform, kEmptyDocumentPauseMs);
+    children = axChildren(platform, element);
+  }
+  return children;
+}
+
 // The tree line of an element worth listing, registering it; absent when it is not listed.
-std::optional<std::string> treeLine(DeskState& state, Platform& platform, const Element& candidate) {
-  std::optional<std::string> role = axString(platform, candidate, "AXRole");
+std::optional<std::string> treeLine(DeskState& state, Platform& platform, const Element& candidate,
+                                    const std::optional<std::string>& role) {
   std::string name = nameOf(platform, candidate, role.value_or(""));
   if (!state.interesting.count(role.value_or("")) && name.empty()) return std::nullopt;
   // Geometry is read only now, for the elements that may be listed: each read is a round trip into
@@ -54,11 +74,13 @@ std::vector<std::string> accessibilityTree(DeskState& state, Platform& platform,
     auto [current, depth] = std::move(queue.front());
     queue.pop_front();
     ++visited;
+    std::optional<std::string> role;
     if (depth >= 1) {
-      if (std::optional<std::string> line = treeLine(state, platform, current)) lines.push_back(std::move(*line));
+      role = axString(platform, current, "AXRole");
+      if (std::optional<std::string> line = treeLine(state, platform, current, role)) lines.push_back(std::move(*line));
     }
     if (depth < kMaxTreeDepth) {
-      for (Element& child : axChildren(platform, current)) queue.emplace_back(std::move(child), depth + 1);
+      for (Element& child : childrenOf(platform, current, role)) queue.emplace_back(std::move(child), depth + 1);
     }
   }
   return lines;

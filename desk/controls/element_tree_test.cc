@@ -36,6 +36,20 @@ TEST_F(ElementTreeTest, ListsNamedAndInterestingControlsBreadthFirst) {
   EXPECT_EQ(state.nextElementId, 7);
 }
 
+// A busy browser page can answer that it has no children; it is asked again for up to a second.
+TEST_F(ElementTreeTest, AWebPageThatAnswersNoChildrenIsAskedAgain) {
+  sim::NodePtr page = node("AXWebArea", "Form")->frame({100, 150, 800, 500});
+  mailWindow->add(group())->add(page);
+  desktop.clock.after(300, [&] { page->add(button("Send now")->frame({120, 160, 80, 20})); });
+  EXPECT_EQ(tree(), "[1] WebArea \"Form\" at (500,400)\n[2] Button \"Send now\" at (160,170)");
+  EXPECT_EQ(desktop.clock.nowMs(), 400);  // two pauses; the empty group is not waited for
+
+  page->children.clear();
+  int64_t before = desktop.clock.nowMs();
+  EXPECT_EQ(tree(), "[1] WebArea \"Form\" at (500,400)");
+  EXPECT_EQ(desktop.clock.nowMs() - before, 1000);
+}
+
 TEST_F(ElementTreeTest, IdsRenumberOnEveryReadAndSearchesAddAfterThem) {
   sim::NodePtr send = button("Send")->frame({120, 110, 60, 20});
   mailWindow->add(sim::staticText("Draft")->frame({100, 200, 50, 20}))

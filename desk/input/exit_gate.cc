@@ -12,16 +12,14 @@ namespace zandrel {
 
 namespace {
 
-// Pauses are taken in slices of this length at most, and the main thread has the grace time to
-// notice an exit before another thread lets go in its place: far longer than a slice, so a main
-// thread that is typing or clicking always lets go itself.
+// Pauses are taken in slices of this length at most, well within the main thread's grace time.
 constexpr int64_t kSliceMs = 50;
-constexpr auto kMainThreadGrace = std::chrono::milliseconds(300);
 
 }  // namespace
 
-ExitGate::ExitGate(Events& events, Clock& clock, std::function<void()> letGo)
-    : events_(events), clock_(clock), letGo_(std::move(letGo)) {}
+ExitGate::ExitGate(Events& events, Clock& clock, std::function<void()> letGo,
+                   std::chrono::milliseconds mainThreadGrace)
+    : events_(events), clock_(clock), letGo_(std::move(letGo)), mainThreadGrace_(mainThreadGrace) {}
 
 std::optional<Point> ExitGate::pointer() {
   checkpoint();
@@ -54,7 +52,7 @@ void ExitGate::checkpoint() {
 
 void ExitGate::exitOnSignal(int signal) {
   signal_.store(signal);
-  std::this_thread::sleep_for(kMainThreadGrace);
+  std::this_thread::sleep_for(mainThreadGrace_);
   letGoAndDie();
 }
 

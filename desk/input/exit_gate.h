@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -17,8 +18,13 @@ namespace zandrel {
 // lets go keeps the gate shut, so no input follows.
 class ExitGate : public Events, public Clock {
 public:
+  // How long the main thread has to notice an exit before another thread lets go in its place: far
+  // longer than a pause slice, so a main thread that is typing or clicking always lets go itself.
+  static constexpr std::chrono::milliseconds kMainThreadGrace{300};
+
   // letGo posts its releases to `events` directly, never through the gate.
-  ExitGate(Events& events, Clock& clock, std::function<void()> letGo);
+  ExitGate(Events& events, Clock& clock, std::function<void()> letGo,
+           std::chrono::milliseconds mainThreadGrace = kMainThreadGrace);
 
   std::optional<Point> pointer() override;
   bool post(const InputEvent& event) override;
@@ -38,6 +44,7 @@ private:
   Events& events_;
   Clock& clock_;
   std::function<void()> letGo_;
+  std::chrono::milliseconds mainThreadGrace_;
   std::mutex gate_;
   std::atomic<int> signal_ = 0;
 };

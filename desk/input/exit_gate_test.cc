@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -13,14 +14,17 @@ namespace zandrel {
 namespace {
 
 // Each case ends the process, so each runs in a child; what let go, and on which thread, is told on
-// standard error.
+// standard error. A typing main thread gets a grace time that no loaded machine keeps it from the
+// processor for, so that which thread lets go is decided by what the main thread does, not by when it
+// runs; the idle case keeps the real grace time.
 void typeUntilTerminated(bool mainThreadBusy) {
   sim::SimDesktop desktop;
   const auto mainThread = std::this_thread::get_id();
+  auto grace = mainThreadBusy ? std::chrono::milliseconds(20000) : ExitGate::kMainThreadGrace;
   ExitGate gate(desktop.events, desktop.clock, [&] {
     desktop.events.post(KeyEvent{Key::Shift, false, {}});
     std::fprintf(stderr, "let go on the %s thread", std::this_thread::get_id() == mainThread ? "main" : "other");
-  });
+  }, grace);
   std::thread([&gate] { gate.exitOnSignal(SIGTERM); }).detach();
   if (mainThreadBusy) {
     for (;;) {

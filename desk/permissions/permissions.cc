@@ -70,7 +70,12 @@ Json permissions(DeskState& state, Platform& platform, bool request) {
   bool accessibilityNow = granted([&] { return system.accessibility(); });
   bool screen = screenNow;
   bool accessibility = accessibilityNow;
-  if (std::optional<ProbeAnswer> fresh = probeAnswer(probe)) {
+  // The fresh copy can only add grants. When this process already sees both, its answer cannot
+  // change the result and it is not waited for: starting it, loading its accessibility libraries
+  // and connecting to the buses is most of a check's time.
+  if (screenNow && accessibilityNow) {
+    probe.abandon();
+  } else if (std::optional<ProbeAnswer> fresh = probeAnswer(probe)) {
     screen = screen || fresh->screen;
     accessibility = accessibility || fresh->accessibility;
   }

@@ -38,11 +38,13 @@ struct PermissionsTest : testing::Test {
   Json request() { return permissions(state, desktop.platform(), true); }
 };
 
-TEST_F(PermissionsTest, BothGrantedInProcessStillAsksTheProbeAndNeedsNoRestart) {
+TEST_F(PermissionsTest, BothGrantedInProcessStartsTheProbeButDoesNotWaitForItAndNeedsNoRestart) {
   inProcess(true, true);
   probeSays(R"({"screenRecording":true,"accessibility":true})");
   EXPECT_EQ(check(), status(true, true, false));
   EXPECT_FALSE(state.exitAfterReply);
+  // Its answer could only add grants; the 30 ms it runs are not waited for.
+  EXPECT_LT(desktop.clock.nowMs(), 30);
   ASSERT_EQ(desktop.processes.started().size(), 1u);
   EXPECT_EQ(desktop.processes.started()[0].path, self);
   EXPECT_EQ(desktop.processes.started()[0].arguments, std::vector<std::string>{"--probe-permissions"});

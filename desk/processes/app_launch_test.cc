@@ -43,11 +43,12 @@ struct AppLaunchTest : testing::Test {
     return [output](const Args&) { return sim::SimProgram{output, 1, 100}; };
   }
   Json launch(const Json& args) { return launchAppTool(state, platform, args); }
-  Json listedAsDictionary(uint32_t handle, bool focused) {
-    for (const WindowInfo& window : topWindows(platform)) {
-      if (window.id == handle) return describeWindow(state, platform, window, focused);
-    }
-    return nullptr;
+  // The Calculator's window as the tools list it, written out field by field: on this 1366 x 768
+  // display image pixels are screen points.
+  static Json calculatorWindow(const Json& handle, Rect at) {
+    return Json{{"handle", handle}, {"title", "Calculator"}, {"process", "Calculator"}, {"pid", 50},
+                {"focused", true},  {"minimized", false},    {"x", at.x},              {"y", at.y},
+                {"w", at.width},    {"h", at.height}};
   }
 };
 
@@ -56,7 +57,7 @@ TEST_F(AppLaunchTest, ANewWindowIsReturnedOnceItsFrameHoldsStillWithoutANote) {
   Json reply = launch({{"name", "Calculator"}});
   ASSERT_TRUE(reply["window"].is_object());
   EXPECT_EQ(reply, (Json{{"launched", true}, {"app", "Calculator"},
-                         {"window", listedAsDictionary(reply["window"]["handle"], true)}}));
+                         {"window", calculatorWindow(reply["window"]["handle"], {100, 100, 600, 400})}}));
   // The opener's run (two 50 ms polls), the window found on the second 150 ms poll, one settle poll.
   EXPECT_EQ(desktop.clock.sleeps(), (std::vector<int64_t>{50, 50, 150, 150, 250}));
   EXPECT_EQ(commandLines, (std::vector<Args>{{"-a", "Calculator"}}));
@@ -66,8 +67,7 @@ TEST_F(AppLaunchTest, AWindowThatMovesWhileSettlingIsReportedWhereItEndedUp) {
   launches = {opensWindowAfter(300)};
   desktop.clock.after(500, [this] { desktop.windows.entries.front().bounds = Rect{300, 200, 640, 480}; });
   Json window = launch({{"app", "Calculator"}})["window"];
-  EXPECT_EQ(window, listedAsDictionary(window["handle"], true));
-  EXPECT_EQ(window["w"], listedAsDictionary(window["handle"], true)["w"]);
+  EXPECT_EQ(window, calculatorWindow(window["handle"], {300, 200, 640, 480}));
   EXPECT_EQ(desktop.clock.nowMs(), 400 + 250 + 250);
 }
 

@@ -58,6 +58,12 @@ StartedRun::StartedRun(Platform& platform, const std::string& path, const std::v
   }
 }
 
+void StartedRun::abandon() {
+  // The child's handle kills and reaps it when dropped.
+  child_.reset();
+  failure_ = {-1, "abandoned"};
+}
+
 RunResult StartedRun::finish() {
   if (!child_) return failure_;
   try {

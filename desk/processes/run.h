@@ -31,6 +31,8 @@ public:
              int64_t timeoutMs);
   // Waits for the program as run() does. Called once.
   RunResult finish();
+  // Ends the program at once, its answer no longer wanted. finish() then reports the failure "abandoned".
+  void abandon();
 
 private:
   Platform& platform_;

@@ -95,11 +95,12 @@ TEST(Serve, StopsRightAfterAReplyThatEndsTheProcess) {
   ASSERT_EQ(pipe(fds), 0);
   std::string input = "{\"id\":1,\"op\":\"ping\"}\n{\"id\":2,\"op\":\"ping\"}\n";
   ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  // The input ends here, so a loop that read on would answer the second line and stop, not hang.
+  close(fds[1]);
   Collect out;
   EXPECT_EQ(serve(state, desktop.platform(), fds[0], out), 0);
   EXPECT_EQ(out.text, "{\"id\":1,\"ok\":true,\"result\":\"pong\"}\n");
   close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

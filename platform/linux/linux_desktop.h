@@ -63,7 +63,7 @@ inline std::unique_ptr<ServerDesktop> serverDesktop(SessionLoader& session, AppN
 // calls) is in the session module, loaded by the first call that needs it.
 class LinuxDesktop {
 public:
-  // moduleDirectory empty means the directory of the running executable.
+  // moduleDirectory empty means moduleDirectory() of module_loader.h.
   explicit LinuxDesktop(std::string moduleDirectory = "")
       : session_(std::move(moduleDirectory)),
         names_([this](const std::string& path) { return session_.session().desktopEntry(path); }),

@@ -13,8 +13,17 @@ std::string executableDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string moduleDirectory() {
+  std::string beside = executableDirectory();
+#ifdef ZANDREL_MODULES_FROM_BINDIR
+  std::string installed = beside + "/" + ZANDREL_MODULES_FROM_BINDIR;
+  if (access(installed.c_str(), F_OK) == 0) return installed;
+#endif
+  return beside;
+}
+
 void* loadModuleFactory(const ModuleInfo& info, const std::string& directory) {
-  std::string path = (directory.empty() ? executableDirectory() : directory) + "/" + info.file;
+  std::string path = (directory.empty() ? moduleDirectory() : directory) + "/" + info.file;
   return librarySymbol(openLibrary(info.what, path, info.open), info.what, path, info.factory);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_accessibility.h"
 
+#include <algorithm>
+
 #include "platform/sim/sim_apps.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_windows.h"
@@ -28,6 +30,28 @@ std::vector<Element> elementsOf(const std::vector<NodePtr>& nodes, bool windowsO
     if (!windowsOnly || isWindowRole(node->role)) out.push_back(elementOf(node));
   }
   return out;
+}
+
+// The byte offset where each character of UTF-8 text starts, and the text's size last.
+std::vector<size_t> characterOffsets(const std::string& text) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
+  }
+  offsets.push_back(text.size());
+  return offsets;
+}
+
+// The caret goes before that character; a selection is not modelled.
+bool moveCaret(SimNode& target, const AxValue& value) {
+  const auto* location = std::get_if<double>(&value);
+  auto* text = std::get_if<std::string>(&target.attributes["AXValue"]);
+  if (!location || !text || *location < 0) return false;
+  std::vector<size_t> offsets = characterOffsets(*text);
+  if (*location >= static_cast<double>(offsets.size())) return false;
+  target.caret = offsets[static_cast<size_t>(*location)];
+  target.allSelected = false;
+  return true;
 }
 
 }  // namespace
@@ -67,7 +91,7 @@ NodePtr textBox(const std::string& title, const std::string& value) {
   NodePtr made = node("AXTextField", title)->set("AXValue", value);
   made->focusable = true;
   made->editable = true;
-  made->settable = {"AXValue", "AXFocused"};
+  made->settable = {"AXValue", "AXFocused", "AXSelectedTextRange"};
   return made;
 }
 
@@ -157,6 +181,10 @@ AxValue SimAccessibility::computed(const NodePtr& target, const std::string& att
   if (attribute == "AXEnabled" && !target->attributes.count("AXEnabled")) return target->enabled;
   if (target->hidden && (attribute == "AXPosition" || attribute == "AXSize")) return {};
   if (target->secure && attribute == "AXValue") return {};
+  if (attribute == "AXNumberOfCharacters" && target->editable && !target->secure) {
+    auto* text = std::get_if<std::string>(&target->attributes["AXValue"]);
+    if (text) return static_cast<double>(characterOffsets(*text).size() - 1);
+  }
   if (attribute == "AXFocused" && (target->focusable || isWindowRole(target->role))) {
     SimApp* app = apps_.find(target->pid);
     return app && app->focused.lock() == target;
@@ -203,7 +231,11 @@ bool SimAccessibility::write(const Element& element, const std::string& attribut
     return true;
   }
   if (!target->enabled) return false;
-  if (!target->swallowsValues) target->attributes[attribute] = value;
+  if (attribute == "AXSelectedTextRange") return moveCaret(*target, value);
+  if (!target->swallowsValues) {
+    target->attributes[attribute] = value;
+    target->caret.reset();
+  }
   target->allSelected = false;
   return true;
 }
@@ -280,10 +312,21 @@ bool SimAccessibility::typeIntoFocused(const std::string& text) {
   NodePtr focused = focusedEditable();
   if (!focused) return false;
   std::string& value = std::get<std::string>(focused->attributes["AXValue"]);
-  if (focused->allSelected) value.clear();
+  if (focused->allSelected) {
+    value.clear();
+    focused->caret.reset();
+  }
   focused->allSelected = false;
-  value += text;
+  size_t at = std::min(focused->caret.value_or(value.size()), value.size());
+  value.insert(at, text);
+  if (focused->caret) focused->caret = at + text.size();
   return true;
+}
+
+bool SimAccessibility::caretToEndInFocused() {
+  NodePtr focused = focusedEditable();
+  if (focused) focused->caret.reset();
+  return focused != nullptr;
 }
 
 bool SimAccessibility::selectAllInFocused() {
@@ -297,6 +340,7 @@ bool SimAccessibility::deleteInFocused() {
   if (!focused || !focused->allSelected) return false;
   std::get<std::string>(focused->attributes["AXValue"]).clear();
   focused->allSelected = false;
+  focused->caret.reset();
   return true;
 }
 

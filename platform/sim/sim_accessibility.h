@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +38,9 @@ struct SimNode : std::enable_shared_from_this<SimNode> {
   bool secure = false;      // a password box: its value cannot be read
   bool swallowsValues = false;  // value writes answer true and change nothing
   bool allSelected = false;  // select-all ran; the next typing or delete replaces the whole value
+  // Where typed text goes, as a byte offset into "AXValue"; absent: after the last character. Text
+  // boxes let "AXSelectedTextRange" move it (in characters) and read "AXNumberOfCharacters".
+  std::optional<size_t> caret;
   bool gone = false;        // destroyed: every request about it fails
   int presses = 0;
   int raises = 0;
@@ -117,6 +121,8 @@ public:
   // Select-all and the delete keys, as a text box with the keyboard focus takes them.
   bool selectAllInFocused();
   bool deleteInFocused();
+  // The end-of-text key: the caret of the focused text box goes after its last character.
+  bool caretToEndInFocused();
   bool isTrusted = true;
   bool grantOnPrompt = false;
   int prompts = 0;

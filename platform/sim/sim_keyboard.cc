@@ -22,6 +22,10 @@ bool SimKeyboard::editingKey(const KeyEvent& key) {
     if (key.down) accessibility_.selectAllInFocused();
     return true;
   }
+  if (key.key == Key::End) {
+    if (key.down) accessibility_.caretToEndInFocused();
+    return true;
+  }
   if (key.key == Key::Backspace || key.key == Key::ForwardDelete) {
     if (key.down) accessibility_.deleteInFocused();
     return true;

@@ -8,9 +8,18 @@ import { fileURLToPath } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 
 // A packed copy sits in the package; a checkout reads the repository's own.
+export function protocolFile(name) {
+  const packed = join(here, '..', name);
+  return existsSync(packed) ? packed : join(here, '..', '..', '..', 'protocol', name);
+}
+
 export function descriptionPath() {
-  const packed = join(here, '..', 'tools.json');
-  return existsSync(packed) ? packed : join(here, '..', '..', '..', 'protocol', 'tools.json');
+  return protocolFile('tools.json');
+}
+
+// How each tool touches the desktop (protocol/tool-annotations.json), by tool name.
+export function loadAnnotations(path = protocolFile('tool-annotations.json')) {
+  return JSON.parse(readFileSync(path, 'utf8')).tools;
 }
 
 export function loadDescription(path = descriptionPath()) {
@@ -66,6 +75,7 @@ function resolve(description) {
     program: description.program,
     conventions: description.conventions,
     agentNotes: description.agentNotes ?? [],
+    manuals: description.manuals ?? {},
     errors: description.errors,
     tools,
   };

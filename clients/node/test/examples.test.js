@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { after, test } from 'node:test';
 import { Desk, DeskError } from '../index.js';
 import { loadDescription, shapeProblems } from '../lib/tools.js';
-import { deskPath, waitUntil } from './helpers.js';
+import { closeCleanly, deskPath, waitUntil } from './helpers.js';
 import { cppToolNames } from './table.js';
 
 const TITLE = 'Node examples';
@@ -21,16 +21,18 @@ const tools = [
 ];
 
 // The examples click, drag and type at places chosen for the reader, which can close, shade or
-// cover the dialog; each starts from an entry dialog in front, as a host's would.
+// cover the dialog; each starts from an entry dialog of its own in front, as a host's would. A dialog
+// that an earlier example clicked may still be closing, so none is reused: the typing tools would
+// rightly refuse to type into one that goes away under them.
 const dialogs = [];
 after(() => dialogs.forEach((d) => d.kill()));
 
 async function dialogInFront(desk) {
   const open = async () => (await desk.listWindows()).windows.some((w) => w.title === TITLE);
-  if (!(await open())) {
-    dialogs.push(spawn('zenity', ['--entry', `--title=${TITLE}`, '--text=Type'], { stdio: 'ignore' }));
-    await waitUntil('a new entry dialog', open);
-  }
+  for (const dialog of dialogs.splice(0)) dialog.kill();
+  await waitUntil('the earlier entry dialog gone', async () => !(await open()));
+  dialogs.push(spawn('zenity', ['--entry', `--title=${TITLE}`, '--text=Type'], { stdio: 'ignore' }));
+  await waitUntil('a new entry dialog', open);
   await waitUntil('the entry dialog in front', async () => (await desk.focusWindow({ title: TITLE })).focusedNow);
 }
 
@@ -45,27 +47,21 @@ for (const tool of tools) {
     const desk = await Desk.start({ path: deskPath() });
     try {
       await dialogInFront(desk);
-      // A dialog that an earlier example closed can still be going away while the new one comes
-      // forward, and the typing tools then refuse on purpose; such an example is tried once more.
+      let previous = null;
+      for (const step of tool.example.before ?? []) previous = await desk.call(step.op, step.args);
       let result;
-      for (let attempt = 1; ; attempt++) {
-        let previous = null;
-        for (const step of tool.example.before ?? []) previous = await desk.call(step.op, step.args);
-        try {
-          result = await desk.call(tool.name, fill(tool.example.args, previous));
-          break;
-        } catch (error) {
-          if (!(error instanceof DeskError)) throw error;
-          if (attempt === 1 && error.message.startsWith('Not typing:')) {
-            await dialogInFront(desk);
-            continue;
-          }
-          assert.fail(`${tool.name} example failed: ${error.message}`);
-        }
+      try {
+        result = await desk.call(tool.name, fill(tool.example.args, previous));
+      } catch (error) {
+        if (!(error instanceof DeskError)) throw error;
+        assert.fail(`${tool.name} example failed: ${error.message}`);
       }
       assert.deepEqual(shapeProblems(result, tool.result), [], JSON.stringify(result).slice(0, 400));
-    } finally {
+    } catch (error) {
       if (!desk.exited) await desk.close();
+      throw error;
     }
+    // request_permissions may end the program after its reply, which is a clean end too.
+    await closeCleanly(desk);
   });
 }

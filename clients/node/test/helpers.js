@@ -31,3 +31,11 @@ export function jpegSize(bytes) {
   }
   assert.fail('no JPEG frame header');
 }
+
+// Closes the program's input and fails unless it then exits with status 0 and wrote nothing to
+// standard error (the sanitizer build reports leaks and crashes there at exit).
+export async function closeCleanly(desk) {
+  await desk.close();
+  const { code, signal, stderr } = desk.exitError ?? {};
+  assert.deepEqual({ code, signal, stderr }, { code: 0, signal: null, stderr: '' }, 'zandrel-desk did not end cleanly');
+}

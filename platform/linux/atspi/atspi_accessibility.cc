@@ -1,5 +1,7 @@
 #include "platform/linux/atspi/atspi_accessibility.h"
 
+#include "platform/linux/atspi/box_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -310,7 +312,19 @@ AxValue AtspiAccessibility::readNow(const Element& handle, const std::string& at
   }
   if (attribute == "AXTitle") {
     auto got = name(*element);
+    if (got && got->empty() && unnamedTextBox(*element)) return borrowedBoxName(*this, handle);
     return got ? AxValue{*got} : AxValue{};
+  }
+  if (attribute == "AXTitleUIElement") {
+    Element label = labelOf(*element);
+    return label ? AxValue{label} : AxValue{};
+  }
+  if (attribute == "AXNumberOfCharacters") {
+    if (!hasInterface(*element, "Text")) return {};
+    Properties count;
+    PendingCall countCall(session_.live(*element), requests::characterCount(), session_.timeoutMs());
+    if (!replyPropertyInto(countCall.reply(), "CharacterCount", count)) return {};
+    return static_cast<double>(count.numbers["CharacterCount"]);
   }
   if (attribute == "AXDescription") {
     auto got = description(*element);
@@ -383,6 +397,45 @@ bool AtspiAccessibility::writeValue(const AtspiElement& element, const AxValue& 
   return ok && !failure.error;
 }
 
+bool AtspiAccessibility::unnamedTextBox(const AtspiElement& element) {
+  if (element.isApplication || isTopLevel(element)) return false;
+  auto atspiRole = role(element);
+  return atspiRole && isTextBoxRole(roleName(element, *atspiRole));
+}
+
+// The first element the element is labelled by, from its relation set.
+Element AtspiAccessibility::labelOf(const AtspiElement& element) {
+  AtspiAccessible* object = session_.live(element);
+  if (!object) return nullptr;
+  GErrorHolder failure;
+  GArray* relations = atspi_accessible_get_relation_set(object, &failure.error);
+  Element label;
+  for (guint i = 0; relations && i < relations->len; ++i) {
+    AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
+    if (!label && atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY &&
+        atspi_relation_get_n_targets(relation) > 0) {
+      if (AtspiAccessible* target = atspi_relation_get_target(relation, 0)) label = wrap(target, element.pid);
+    }
+    g_object_unref(relation);
+  }
+  if (relations) g_array_free(relations, TRUE);
+  if (failure.error) session_.noteFailure(element, failure.error, false);
+  return label;
+}
+
+// A character offset puts the caret there; selections are not written.
+bool AtspiAccessibility::writeCaret(const AtspiElement& element, const AxValue& newValue) {
+  const auto* offset = std::get_if<double>(&newValue);
+  if (!offset || *offset < 0 || *offset > INT32_MAX) return false;
+  AtspiText* text = atspi_accessible_get_text_iface(session_.live(element));
+  if (!text) return false;
+  GErrorHolder failure;
+  bool ok = atspi_text_set_caret_offset(text, static_cast<gint>(*offset), &failure.error);
+  g_object_unref(text);
+  if (failure.error) session_.noteFailure(element, failure.error, false);
+  return ok && !failure.error;
+}
+
 bool AtspiAccessibility::write(const Element& handle, const std::string& attribute, const AxValue& newValue) {
   const AtspiElement* element = atspiElement(handle);
   ++generation_;
@@ -408,6 +461,7 @@ bool AtspiAccessibility::write(const Element& handle, const std::string& attribu
     return ok && !failure.error;
   }
   if (attribute == "AXValue") return writeValue(*element, newValue);
+  if (attribute == "AXSelectedTextRange") return writeCaret(*element, newValue);
   return false;
 }
 

@@ -110,6 +110,10 @@ private:
   std::optional<std::vector<Element>> subtreeChildren(const AtspiElement& element);
   bool press(const AtspiElement& element);
   bool writeValue(const AtspiElement& element, const AxValue& value);
+  bool writeCaret(const AtspiElement& element, const AxValue& value);
+  // A text box whose own name is empty borrows one (box_names.h).
+  bool unnamedTextBox(const AtspiElement& element);
+  Element labelOf(const AtspiElement& element);
 
   // Top-level windows and the display server's windows they are shown in (atspi_windows.cc).
   bool isTopLevel(const AtspiElement& element);

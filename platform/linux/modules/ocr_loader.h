@@ -7,11 +7,11 @@
 
 namespace zandrel::linux {
 
-// The text recognizer of the tool server: loads the recognizer module beside the executable on the
+// The text recognizer of the tool server: loads the recognizer module from the module folder on the
 // first recognition and hands every call to it. Nothing of the engine is mapped before that call.
 class LoadedTextRecognizer : public TextRecognizer {
 public:
-  // moduleDirectory empty means the directory of the running executable.
+  // moduleDirectory empty means moduleDirectory() of module_loader.h.
   explicit LoadedTextRecognizer(std::string moduleDirectory = "");
   ~LoadedTextRecognizer() override;
   LoadedTextRecognizer(const LoadedTextRecognizer&) = delete;

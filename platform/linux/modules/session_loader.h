@@ -12,11 +12,11 @@
 
 namespace zandrel::linux {
 
-// The session module (session_module.h), loaded beside the executable by the first call that needs
+// The session module (session_module.h), loaded from the module folder by the first call that needs
 // it, then kept for the life of the process. Nothing of it is mapped before that call.
 class SessionLoader {
 public:
-  // moduleDirectory empty means the directory of the running executable.
+  // moduleDirectory empty means moduleDirectory() of module_loader.h.
   explicit SessionLoader(std::string moduleDirectory = "") : moduleDirectory_(std::move(moduleDirectory)) {}
   ~SessionLoader();
   SessionLoader(const SessionLoader&) = delete;

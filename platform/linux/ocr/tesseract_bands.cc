@@ -53,10 +53,16 @@ std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overl
     for (int middle : middles) {
       if (std::abs(middle - upper.keepBottom) > (lower.keepBottom - lower.keepTop) / 2) continue;
       if (middle <= upper.keepTop || middle >= lower.keepBottom) continue;
-      long long work = std::max(ink(upper.top, middle), ink(middle, lower.bottom));
+      long long work = std::max(ink(upper.top, std::min(middle + overlap, height)),
+                                ink(std::max(middle - overlap, 0), lower.bottom));
       if (work < best) best = work, cut = middle;
     }
-    if (cut >= 0) upper.keepBottom = upper.bottom = lower.keepTop = lower.top = cut;
+    if (cut < 0) continue;
+    // Even at a gap the bands overlap: a gap may be only a few rows tall, and text that starts at
+    // a band's very edge is lost to the engine (a dialog's sentence right under its title bar).
+    upper.keepBottom = lower.keepTop = cut;
+    upper.bottom = std::min(cut + overlap, height);
+    lower.top = std::max(cut - overlap, 0);
   }
   return bands;
 }

@@ -22,10 +22,11 @@ struct Band {
 std::vector<Band> bandsFor(int height, int count, int overlap);
 
 // Bands for a picture whose rows hold this ink. A cut may move into a gap of at least gapRows rows in
-// which nothing begins or ends, within half a share of where bandsFor puts it: no line of text
-// crosses such a gap, so the bands meet there without overlapping and no line is read twice. Of the
-// gaps and the even cut with its overlap, the one whose busier band has the least ink to read wins, so
-// that the workers finish together.
+// which nothing begins or ends, within half a share of where bandsFor puts it: a line of text rarely
+// crosses such a gap, so the shares meet there. The bands still overlap by overlap rows, so that
+// text just beside the cut has ground around it and a large line whose stems run unchanged for
+// gapRows rows is whole in one band. Of the gaps and the even cut, the one whose busier band has the
+// least ink to read wins, so that the workers finish together.
 std::vector<Band> bandsFor(const std::vector<RowInk>& rows, int count, int overlap, int gapRows);
 
 // How many bands to cut a picture of this height into for this many workers: one per worker once the

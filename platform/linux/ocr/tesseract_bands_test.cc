@@ -37,11 +37,12 @@ std::vector<RowInk> lines(int height, int first, int last, int lineRows, int spa
   return rows;
 }
 
-TEST(TesseractBands, CutsMoveIntoTheGapThatSharesTheTextEvenlyAndThereBandsDoNotOverlap) {
+TEST(TesseractBands, CutsMoveIntoTheGapThatSharesTheTextEvenlyAndBandsStillOverlapThere) {
   // Text in rows 100-599: twenty lines 15 rows tall, 10 apart. The even cut (540) would put 18 of
-  // them in the upper band; the gap nearest the middle of the text takes its place.
+  // them in the upper band; the gap nearest the middle of the text takes its place. The bands reach
+  // across it: text right beside a short gap needs ground above and below it to be read.
   std::vector<Band> bands = bandsFor(lines(1080, 100, 600, 15, 10), 2, 80, 8);
-  EXPECT_EQ(bands, (std::vector<Band>{{0, 345, 0, 345}, {345, 1080, 345, 1080}}));
+  EXPECT_EQ(bands, (std::vector<Band>{{0, 425, 0, 345}, {265, 1080, 345, 1080}}));
   // A gap that would leave nearly all the text to one band loses to the even cut with its overlap.
   std::vector<RowInk> dense = lines(1080, 100, 600, 15, 5), below = lines(1080, 750, 800, 15, 5);
   std::copy(below.begin() + 740, below.begin() + 800, dense.begin() + 740);

@@ -3,6 +3,7 @@
 
 #include "platform/linux/ocr/tesseract_recognizer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace zandrel::linux::ocr {
 namespace {
@@ -28,12 +31,22 @@ TEST_F(TesseractTest, WhatIsNotAReadablePictureIsNotReadAndNothingIsPrinted) {
   std::ofstream(scratch / "empty.png");
   mkfifo((scratch / "fifo.png").c_str(), 0600);
   TesseractRecognizer recognizer;
+  // A reader that waited on the pipe would wait for ever; this writer opens it after 20 s, so that
+  // such a fault fails below instead of hanging the tests.
+  std::promise<void> done;
+  std::thread unblock([&, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+    int fd = open((scratch / "fifo.png").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
   testing::internal::CaptureStderr();
   auto start = std::chrono::steady_clock::now();
   for (const char* name : {"missing.png", "text.png", "empty.png", "fifo.png", ""}) {
     EXPECT_FALSE(recognizer.recognize((scratch / name).string())) << name;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "a pipe is never waited on";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "a pipe is never waited on";
+  done.set_value();
+  unblock.join();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

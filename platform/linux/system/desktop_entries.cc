@@ -51,6 +51,12 @@ bool DesktopEntries::stale() {
   for (const Folder& folder : folders_) {
     if (modifiedTime(folder.path) != folder.modified) return true;
   }
+  // An entry rewritten in place (an editor saving over it, a package's configuration step) leaves
+  // its folder's time alone: each file's own time is compared too, one stat call per entry (a few
+  // hundred, well under a millisecond).
+  for (const Folder& file : files_) {
+    if (modifiedTime(file.path) != file.modified) return true;
+  }
   return false;
 }
 
@@ -61,6 +67,7 @@ void DesktopEntries::rebuild() {
   byClass_.clear();
   byProgram_.clear();
   folders_.clear();
+  files_.clear();
   roots_ = applicationFolders();
   for (const std::string& root : roots_) {
     // The time is taken before the folder is read, so a change while reading shows up next time.
@@ -76,6 +83,8 @@ void DesktopEntries::rebuild() {
       std::string id = fs::relative(file, root, error).string();
       for (char& c : id) c = c == '/' ? '-' : c;
       if (byId_.count(id)) continue;
+      // The time is taken before the file is read, as for the folders.
+      files_.push_back({file.string(), modifiedTime(file.string())});
       std::optional<DesktopEntry> entry = read_(file.string());
       byId_[id] = entry ? entries_.size() : SIZE_MAX;
       if (!entry) continue;

@@ -33,8 +33,8 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
 
 // The desktop entries of the XDG data directories, user entries first, each id once (the first
 // folder that has it wins, also when its entry there is hidden). The index is read again only when
-// one of the application folders (or a folder below one) changes its modification time, so asking
-// per window costs a few stat calls and no directory reads.
+// one of the application folders (or a folder below one) or one of the entry files changes its
+// modification time, so asking costs a stat call per folder and per entry and no directory reads.
 class DesktopEntries {
 public:
   // How one file is read: readDesktopEntry or what hands the call to it. It may throw; the refresh
@@ -67,6 +67,7 @@ private:
   Reader read_;
   std::vector<std::string> roots_;
   std::vector<Folder> folders_;
+  std::vector<Folder> files_;  // every entry file read (shown or not), with its time when read
   std::vector<DesktopEntry> entries_;
   std::map<std::string, size_t> byId_;
   std::map<std::string, size_t> byClass_;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,7 +26,8 @@ struct DesktopEntriesTest : testing::Test {
 
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zandrel-entries-XXXXXX").string();
-    root = mkdtemp(pattern.data());
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder like " << pattern;
+    root = pattern;
     user = root / "home" / "applications";
     system = root / "usr" / "applications";
     fs::create_directories(user);
@@ -103,6 +105,28 @@ TEST_F(DesktopEntriesTest, TheIndexIsReadAgainOnlyWhenAFolderChanges) {
   fs::remove(user / "one.desktop");
   entries.refresh();
   EXPECT_EQ(entries.byId("one.desktop"), nullptr);
+}
+
+TEST_F(DesktopEntriesTest, AnEntryEditedInPlaceIsReadAgain) {
+  write(user / "one.desktop", "One");
+  write(system / "two.desktop", "Two", "Hidden=true\n");
+  DesktopEntries entries(readDesktopEntry);
+  entries.refresh();
+  fs::file_time_type folderTime = fs::last_write_time(user);
+  // Rewritten where it stands, as an editor saving in place does: the folder's time stays.
+  write(user / "one.desktop", "Renamed");
+  fs::last_write_time(user / "one.desktop", fs::last_write_time(user / "one.desktop") + std::chrono::seconds(2));
+  fs::last_write_time(user, folderTime);
+  entries.refresh();
+  EXPECT_EQ(entries.byId("one.desktop")->name, "Renamed");
+  // An entry that was not shown (hidden) and is edited to be shown counts too.
+  fs::file_time_type systemTime = fs::last_write_time(system);
+  write(system / "two.desktop", "Two");
+  fs::last_write_time(system / "two.desktop", fs::last_write_time(system / "two.desktop") + std::chrono::seconds(2));
+  fs::last_write_time(system, systemTime);
+  entries.refresh();
+  EXPECT_NE(entries.byId("two.desktop"), nullptr);
+  EXPECT_EQ(entries.rebuilds(), 3);
 }
 
 }  // namespace

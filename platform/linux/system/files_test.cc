@@ -19,13 +19,15 @@ std::string contents(const std::string& path) {
 }
 
 struct LinuxFilesTest : testing::Test {
-  LinuxFilesTest() {
+  // Without a folder of its own a test would write its files into the root folder.
+  void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zandrel-files-test-XXXXXX").string();
-    tmp = mkdtemp(pattern.data()) ? pattern : std::string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder like " << pattern;
+    tmp = pattern;
   }
   ~LinuxFilesTest() override {
     std::error_code ignored;
-    fs::remove_all(tmp, ignored);
+    if (!tmp.empty()) fs::remove_all(tmp, ignored);
   }
   LinuxFiles files;
   std::string tmp;

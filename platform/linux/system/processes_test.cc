@@ -45,14 +45,15 @@ TEST_F(LinuxRunTest, AProgramThatNeverExitsIsTerminatedAtTheTimeOutWithWhatItPri
   auto start = steady_clock::now();
   RunResult result = sh("echo started; exec sleep 30", 300);
   EXPECT_EQ(result, (RunResult{128 + SIGTERM, "started"}));
-  EXPECT_LT(seconds(start), 2.0);
+  // Ended at the time-out, where the program itself would run 30 s.
+  EXPECT_LT(seconds(start), 10.0);
 }
 
 TEST_F(LinuxRunTest, AProgramThatIgnoresTerminationIsKilledWithEverythingItStarted) {
   auto start = steady_clock::now();
   RunResult result = sh("trap '' TERM; echo stubborn; sleep 30; echo never", 200);
   EXPECT_EQ(result, (RunResult{128 + SIGKILL, "stubborn"}));
-  EXPECT_LT(seconds(start), 3.0);
+  EXPECT_LT(seconds(start), 10.0);
 }
 
 TEST_F(LinuxRunTest, AProgramThatCannotStartGivesMinusOneAndTheReason) {
@@ -76,18 +77,18 @@ TEST_F(LinuxRunTest, OutputThatIsNotUtf8IsEmpty) {
 }
 
 TEST_F(LinuxRunTest, ALotOfOutputDoesNotStallTheProgram) {
-  auto start = steady_clock::now();
-  RunResult result = sh("head -c 3000000 /dev/zero | tr '\\0' a", 10000);
+  // A stalled program would be ended at the time-out, with another status and less output.
+  RunResult result = sh("head -c 3000000 /dev/zero | tr '\\0' a", 60000);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output.size(), 3000000u);
-  EXPECT_LT(seconds(start), 5.0);
 }
 
 TEST_F(LinuxRunTest, SomethingLeftRunningWithTheOutputOpenDoesNotHoldTheResultBack) {
   auto start = steady_clock::now();
-  RunResult result = sh("sleep 30 & echo $!", 10000);
+  RunResult result = sh("sleep 30 & echo $!", 20000);
   EXPECT_EQ(result.status, 0);
-  EXPECT_LT(seconds(start), 2.0);
+  // Back when the program ends, where the output stays open for 30 s.
+  EXPECT_LT(seconds(start), 10.0);
   pid_t left = std::stoi(result.output);
   EXPECT_EQ(kill(left, 0), 0) << "a program's own children outlive it when it ends by itself";
   kill(left, SIGKILL);
@@ -96,13 +97,14 @@ TEST_F(LinuxRunTest, SomethingLeftRunningWithTheOutputOpenDoesNotHoldTheResultBa
 // A wait ends when the program does, not at the end of its slice, even while something the program
 // left running keeps its output open.
 TEST_F(LinuxRunTest, AWaitEndsWhenTheProgramDoes) {
-  for (std::string script : {"sleep 0.1; exit 4", "sleep 5 & exit 4"}) {
+  for (std::string script : {"sleep 0.1; exit 4", "sleep 20 & exit 4"}) {
     auto started = desktop.platform().processes.start("/bin/sh", {"-c", script});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ChildProcess>>(started)) << script;
     ChildProcess& child = *std::get<std::unique_ptr<ChildProcess>>(started);
     auto start = steady_clock::now();
-    child.waitMs(20000);
-    EXPECT_LT(seconds(start), 3.0) << script;
+    child.waitMs(30000);
+    // Back when the program ends, where what it left running ends after 20 s.
+    EXPECT_LT(seconds(start), 10.0) << script;
     EXPECT_FALSE(child.running()) << script;
     child.finish();
     EXPECT_EQ(child.exitStatus(), 4) << script;

@@ -100,9 +100,12 @@ bool Ewmh::wmAlive() {
   return checkAnswered(c, onRoot, askLastCheck(c));
 }
 
-std::optional<std::vector<xcb_window_t>> Ewmh::managedRootWindows(xcb_atom_t property) {
+std::optional<std::vector<xcb_window_t>> Ewmh::managedRootWindows(xcb_atom_t Atoms::*name) {
   xcb_connection_t* c = connection();
   if (!c) return std::nullopt;
+  // The atom is looked up only now: connection() may just have interned the atoms afresh for a new
+  // server, on which the old numbers name other properties.
+  xcb_atom_t property = atoms_.*name;
   auto onRoot = askProperty(c, x_.root(), atoms_.netSupportingWmCheck);
   auto onLastCheck = askLastCheck(c);
   auto wanted = askProperty(c, x_.root(), property);
@@ -138,14 +141,14 @@ std::vector<xcb_window_t> Ewmh::unmanagedTopLevels() {
 }
 
 std::vector<xcb_window_t> Ewmh::stacking() {
-  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(atoms_.netClientListStacking);
+  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(&Atoms::netClientListStacking);
   if (!list) return unmanagedTopLevels();
   std::reverse(list->begin(), list->end());
   return *list;
 }
 
 std::vector<xcb_window_t> Ewmh::clients() {
-  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(atoms_.netClientList);
+  std::optional<std::vector<xcb_window_t>> list = managedRootWindows(&Atoms::netClientList);
   if (!list) {
     list = unmanagedTopLevels();
     std::reverse(list->begin(), list->end());
@@ -154,7 +157,7 @@ std::vector<xcb_window_t> Ewmh::clients() {
 }
 
 xcb_window_t Ewmh::activeWindow() {
-  std::optional<std::vector<xcb_window_t>> active = managedRootWindows(atoms_.netActiveWindow);
+  std::optional<std::vector<xcb_window_t>> active = managedRootWindows(&Atoms::netActiveWindow);
   lastActive_ = active && !active->empty() ? active->front() : 0;
   return lastActive_;
 }

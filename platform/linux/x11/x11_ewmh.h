@@ -62,7 +62,7 @@ public:
 private:
   // A root property read in the same round trip as the check that a window manager is alive;
   // nothing when none is.
-  std::optional<std::vector<xcb_window_t>> managedRootWindows(xcb_atom_t property);
+  std::optional<std::vector<xcb_window_t>> managedRootWindows(xcb_atom_t Atoms::*name);
   bool checkAnswered(xcb_connection_t* c, xcb_get_property_cookie_t onRoot,
                      std::optional<xcb_get_property_cookie_t> onLastCheck);
   std::optional<xcb_get_property_cookie_t> askLastCheck(xcb_connection_t* c);
