@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/linux/modules/ocr_loader.h"
@@ -8,10 +9,54 @@
 #include "platform/linux/system/clock.h"
 #include "platform/linux/system/files.h"
 #include "platform/linux/system/processes.h"
+#include "platform/linux/wayland/wayland_desktop.h"
 #include "platform/linux/x11/x11_desktop.h"
 #include "platform/platform.h"
 
 namespace zandrel::linux {
+
+// The parts of the platform that come from the display server, whichever it is.
+class ServerDesktop {
+public:
+  virtual ~ServerDesktop() = default;
+  virtual Displays& displays() = 0;
+  virtual ScreenCapture& capture() = 0;
+  virtual WindowList& windows() = 0;
+  virtual Workspace& workspace() = 0;
+  virtual Events& events() = 0;
+  virtual Permissions& permissions() = 0;
+  virtual DisplayServer& server() = 0;
+  virtual const PlatformWords& words() const = 0;
+};
+
+template <typename Desktop>
+class ServerDesktopOf : public ServerDesktop {
+public:
+  template <typename... Args>
+  explicit ServerDesktopOf(Args&&... args) : desktop_(std::forward<Args>(args)...) {}
+  Displays& displays() override { return desktop_.displays(); }
+  ScreenCapture& capture() override { return desktop_.capture(); }
+  WindowList& windows() override { return desktop_.windows(); }
+  Workspace& workspace() override { return desktop_.workspace(); }
+  Events& events() override { return desktop_.events(); }
+  Permissions& permissions() override { return desktop_.permissions(); }
+  DisplayServer& server() override { return desktop_.server(); }
+  const PlatformWords& words() const override { return desktop_.words(); }
+
+private:
+  Desktop desktop_;
+};
+
+// The display server of the session, chosen once at start-up: a Wayland compositor that offers the
+// wlroots protocols (it sees every window, X11 ones under XWayland included), else X11 (DISPLAY; the
+// X11 side answers for a session with neither).
+inline std::unique_ptr<ServerDesktop> serverDesktop(SessionLoader& session, AppNames& names, Clock& clock) {
+  if (std::unique_ptr<wayland::Connection> wlroots = wayland::connectWlroots()) {
+    return std::make_unique<ServerDesktopOf<wayland::WaylandDesktop>>(std::move(wlroots), wayland::compositorFacts(),
+                                                                      session, names, clock);
+  }
+  return std::make_unique<ServerDesktopOf<x11::X11Desktop>>(session, names, clock);
+}
 
 // The real desktop: the display server for the screen, windows and input; AT-SPI2 for accessibility.
 // What needs libatspi, GLib or D-Bus (accessibility, desktop entries, the permission checks' bus
@@ -22,9 +67,10 @@ public:
   explicit LinuxDesktop(std::string moduleDirectory = "")
       : session_(std::move(moduleDirectory)),
         names_([this](const std::string& path) { return session_.session().desktopEntry(path); }),
-        x11_(session_, names_, clock_), accessibility_(session_, x11_.server(), clock_),
-        platform_{clock_,        x11_.displays(), x11_.capture(), x11_.windows(),     accessibility_, x11_.workspace(),
-                  x11_.events(), processes_,      recognizer_,    x11_.permissions(), files_,         x11_.words()} {}
+        server_(serverDesktop(session_, names_, clock_)), accessibility_(session_, server_->server(), clock_),
+        platform_{clock_,          server_->displays(), server_->capture(), server_->windows(),
+                  accessibility_,  server_->workspace(), server_->events(), processes_,
+                  recognizer_,     server_->permissions(), files_,          server_->words()} {}
   LinuxDesktop(const LinuxDesktop&) = delete;
   LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
@@ -36,7 +82,7 @@ private:
   SessionLoader session_;
   AppNames names_;
   LinuxClock clock_;
-  x11::X11Desktop x11_;
+  std::unique_ptr<ServerDesktop> server_;
   LoadedAccessibility accessibility_;
   LinuxProcesses processes_;
   LoadedTextRecognizer recognizer_;
