@@ -82,8 +82,10 @@ class WaylandDesktop(unittest.TestCase):
             view = by_title[title]
             self.assertEqual(w["pid"], view["pid"])
             self.assertEqual(w["process"], "Foot")
+            # The frame takes in the title bar sway draws above the view's rect.
+            rect, title_bar = view["rect"], view["deco_rect"]["height"]
             self.assertEqual((w["x"], w["y"], w["w"], w["h"]),
-                             (view["rect"]["x"], view["rect"]["y"], view["rect"]["width"], view["rect"]["height"]))
+                             (rect["x"], rect["y"] - title_bar, rect["width"], rect["height"] + title_bar))
             self.assertEqual(w["focused"], view["focused"])
 
     def test_a_screenshot_shows_each_window_in_its_colour_at_its_place(self):

@@ -8,12 +8,6 @@ std::unique_ptr<Connection> connectWlroots() {
   return wayland;
 }
 
-std::unique_ptr<CompositorFacts> compositorFacts() {
-#if ZANDREL_COMPOSITOR_FACTS
-  return connectCompositorFacts();
-#else
-  return nullptr;
-#endif
-}
+std::unique_ptr<CompositorFacts> compositorFacts() { return connectCompositorFacts(); }
 
 }  // namespace zandrel::linux::wayland
