@@ -3,7 +3,6 @@
 #include <linux/input-event-codes.h>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/system/text_input.h"
 #include "platform/linux/wayland/layout.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -40,20 +40,6 @@ int32_t fixed(double value) { return static_cast<int32_t>(std::lround(value * 25
 uint32_t along(double value, double extent) {
   if (std::isnan(value)) return 0;
   return static_cast<uint32_t>(std::clamp(std::round(value), 0.0, std::max(extent - 1, 0.0)));
-}
-
-// The code points of UTF-8 text in order; a byte that does not decode stands for U+FFFD.
-std::vector<char32_t> codePoints(const std::string& utf8) {
-  std::vector<char32_t> out;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  auto length = static_cast<int32_t>(utf8.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT_OR_FFFD(bytes, i, length, c);
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return out;
 }
 
 }  // namespace

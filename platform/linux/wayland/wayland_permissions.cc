@@ -1,25 +1,10 @@
 #include "platform/linux/wayland/wayland_permissions.h"
 
-#include <sys/stat.h>
+#include <string>
 
-#include <cstdlib>
+#include "platform/linux/system/session_bus_address.h"
 
 namespace zandrel::linux::wayland {
-
-namespace {
-
-// The session bus address, without GIO's fallback of launching a new bus when there is none.
-std::string sessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return "";
-  std::string socket = std::string(runtime) + "/bus";
-  struct stat info;
-  if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return "";
-  return "unix:path=" + socket;
-}
-
-}  // namespace
 
 std::string missingProtocols(const Globals& globals) {
   std::string missing;

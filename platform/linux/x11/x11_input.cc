@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/linux/system/text_input.h"
 #include "platform/linux/x11/x11_extensions.h"
 #include "platform/linux/x11/x11_keys.h"
 #include "platform/linux/x11/x11_reply.h"

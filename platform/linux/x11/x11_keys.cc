@@ -2,8 +2,6 @@
 
 #include <X11/keysym.h>
 
-#include <unicode/utf8.h>
-
 #include <iterator>
 
 namespace zandrel::linux::x11 {
@@ -33,19 +31,6 @@ Keysym keysymForCodePoint(char32_t codePoint) {
   // Latin-1 keysyms equal their code points; everything else has a Unicode keysym.
   if ((codePoint >= 0x20 && codePoint <= 0x7e) || (codePoint >= 0xa0 && codePoint <= 0xff)) return codePoint;
   return 0x01000000 + codePoint;
-}
-
-std::vector<char32_t> codePoints(std::string_view utf8) {
-  std::vector<char32_t> out;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  int32_t length = static_cast<int32_t>(utf8.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT_OR_FFFD(bytes, i, length, c);
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return out;
 }
 
 }  // namespace zandrel::linux::x11

@@ -18,7 +18,4 @@ Keysym keysymForKey(Key key);
 // carriage return are the Tab and Return keys.
 Keysym keysymForCodePoint(char32_t codePoint);
 
-// The code points of UTF-8 text in order; a byte that does not decode stands for U+FFFD.
-std::vector<char32_t> codePoints(std::string_view utf8);
-
 }  // namespace zandrel::linux::x11

@@ -1,30 +1,14 @@
 #include "platform/linux/x11/x11_permissions.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "platform/linux/modules/session_loader.h"
+#include "platform/linux/system/session_bus_address.h"
 #include "platform/linux/system/session_type.h"
 #include "platform/linux/x11/x11_extensions.h"
 
 namespace zandrel::linux::x11 {
-
-namespace {
-
-// The session bus address, without GIO's fallback of launching a new bus when there is none.
-std::string sessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return "";
-  std::string socket = std::string(runtime) + "/bus";
-  struct stat info;
-  if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return "";
-  return "unix:path=" + socket;
-}
-
-}  // namespace
 
 bool X11Permissions::screenRecording() {
   xcb_connection_t* c = x_.get();
