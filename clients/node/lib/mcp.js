@@ -19,9 +19,10 @@ const version = JSON.parse(readFileSync(new URL('../package.json', import.meta.u
 
 // Tools running longer than this tell a client that asked for progress that they are still at it.
 const PROGRESS_EVERY_MS = 1000;
-// FIXME: with --observe, wait for the screen to settle through the tool server's wait_for
-// "settled" condition once it has one; until then a fixed pause lets most redraws finish.
-const OBSERVE_SETTLE_MS = 300;
+// With --observe the screen is pictured once it has settled (no change but a blinking caret for
+// OBSERVE_QUIET_MS), waiting at most OBSERVE_WAIT_MS; a tool server that cannot wait gets a fixed pause.
+const OBSERVE_QUIET_MS = 300;
+const OBSERVE_WAIT_MS = 3000;
 
 // Keeps one zandrel-desk running: started once, started again when it has died. A restart loses
 // the program's state (element ids, the image mapping, held keys), which the next answer says.
@@ -183,11 +184,17 @@ class DeskTools {
   }
 
   async #observe(desk, name) {
-    await sleep(OBSERVE_SETTLE_MS);
+    const started = Date.now();
+    try {
+      await desk.call('wait_for', { condition: 'settled', quietMs: OBSERVE_QUIET_MS, timeout: OBSERVE_WAIT_MS });
+    } catch {
+      await sleep(OBSERVE_QUIET_MS);
+    }
+    const waited = Date.now() - started;
     const shot = await desk.call('screenshot', {});
     const { result, note } = await fitImage(shot, 'screenshot', {}, desk, this.#limitBytes);
     const [image, text] = imageContent(result, 'screenshot', note);
-    return [image, { type: 'text', text: `The screen after ${name}, ${OBSERVE_SETTLE_MS} ms later. ${text.text}` }];
+    return [image, { type: 'text', text: `The screen after ${name}, ${waited} ms later. ${text.text}` }];
   }
 
   async #run(desk, name, args) {
