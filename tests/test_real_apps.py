@@ -9,10 +9,10 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 from deskclient import Desk
+from gtkapps import wait_until
 
 GREETING = "Gr\u00fc\u00dfe aus Z\u00fcrich \u2014 \u6771\u4eac \U0001F680 \u2713"
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Message form</title></head><body>
@@ -22,16 +22,6 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Message form</
 <p><label for="subject">Subject</label> <input id="subject" size="40"></p>
 <p><button>Send now</button> <a href="#">Read the rules</a></p>
 </body></html>""" % GREETING
-
-
-def wait_until(what, check, timeout=30.0, interval=0.2):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(interval)
-    raise AssertionError(f"{what} did not happen within {timeout:.0f} s")
 
 
 def element_id(line):
@@ -60,7 +50,7 @@ class RealApps(unittest.TestCase):
                                 env=dict(os.environ, **(env or {})), start_new_session=True, cwd=self.tmp)
         self.groups.append(proc)
         return wait_until(f"a window of {argv[0]} titled …{title_part}…", lambda: next(
-            (w for w in self.desk.result("list_windows")["windows"] if title_part in w["title"]), None), 60)
+            (w for w in self.desk.result("list_windows")["windows"] if title_part in w["title"]), None), 60, interval=0.2)
 
     def find(self, window, query, typeable=False, timeout=30.0):
         """The lines find_element gives for the query, once the app lists at least one."""
@@ -70,7 +60,7 @@ class RealApps(unittest.TestCase):
             if not reply["ok"] or reply["result"]["matches"].startswith("(no control"):
                 return None
             return reply["result"]["matches"].split("\n")
-        return wait_until(f"a control matching {query!r}", ask, timeout)
+        return wait_until(f"a control matching {query!r}", ask, timeout, interval=0.2)
 
     def browser(self):
         page = os.path.join(self.tmp, "form.html")

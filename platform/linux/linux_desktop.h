@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/linux/modules/ocr_loader.h"
+#include "platform/linux/modules/server_desktop.h"
 #include "platform/linux/modules/session_loader.h"
 #include "platform/linux/system/app_names.h"
 #include "platform/linux/system/clock.h"
@@ -15,47 +16,15 @@
 
 namespace zandrel::linux {
 
-// The parts of the platform that come from the display server, whichever it is.
-class ServerDesktop {
-public:
-  virtual ~ServerDesktop() = default;
-  virtual Displays& displays() = 0;
-  virtual ScreenCapture& capture() = 0;
-  virtual WindowList& windows() = 0;
-  virtual Workspace& workspace() = 0;
-  virtual Events& events() = 0;
-  virtual Permissions& permissions() = 0;
-  virtual DisplayServer& server() = 0;
-  virtual const PlatformWords& words() const = 0;
-};
-
-template <typename Desktop>
-class ServerDesktopOf : public ServerDesktop {
-public:
-  template <typename... Args>
-  explicit ServerDesktopOf(Args&&... args) : desktop_(std::forward<Args>(args)...) {}
-  Displays& displays() override { return desktop_.displays(); }
-  ScreenCapture& capture() override { return desktop_.capture(); }
-  WindowList& windows() override { return desktop_.windows(); }
-  Workspace& workspace() override { return desktop_.workspace(); }
-  Events& events() override { return desktop_.events(); }
-  Permissions& permissions() override { return desktop_.permissions(); }
-  DisplayServer& server() override { return desktop_.server(); }
-  const PlatformWords& words() const override { return desktop_.words(); }
-
-private:
-  Desktop desktop_;
-};
-
 // The display server of the session, chosen once at start-up: a Wayland compositor that offers the
 // wlroots protocols (it sees every window, X11 ones under XWayland included), else X11 (DISPLAY; the
 // X11 side answers for a session with neither).
 inline std::unique_ptr<ServerDesktop> serverDesktop(SessionLoader& session, AppNames& names, Clock& clock) {
   if (std::unique_ptr<wayland::Connection> wlroots = wayland::connectWlroots()) {
-    return std::make_unique<ServerDesktopOf<wayland::WaylandDesktop>>(std::move(wlroots), wayland::compositorFacts(),
-                                                                      session, names, clock);
+    return std::make_unique<wayland::WaylandDesktop>(std::move(wlroots), wayland::compositorFacts(), session, names,
+                                                     clock);
   }
-  return std::make_unique<ServerDesktopOf<x11::X11Desktop>>(session, names, clock);
+  return std::make_unique<x11::X11Desktop>(session, names, clock);
 }
 
 // The real desktop: the display server for the screen, windows and input; AT-SPI2 for accessibility.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/linux/modules/server_desktop.h"
 #include "platform/linux/modules/session_loader.h"
 #include "platform/linux/system/app_names.h"
 #include "platform/linux/wayland/compositor_facts.h"
@@ -27,7 +28,7 @@ std::unique_ptr<CompositorFacts> compositorFacts();
 
 // What a wlroots desktop gives: the outputs and their pictures, the toplevels with the compositor's
 // facts, input through virtual devices, the permission checks and the words that are true there.
-class WaylandDesktop {
+class WaylandDesktop : public ServerDesktop {
 public:
   // facts may be nullptr: a compositor without an IPC this program reads.
   WaylandDesktop(std::unique_ptr<Connection> wayland, std::unique_ptr<CompositorFacts> facts, SessionLoader& session,
@@ -38,14 +39,14 @@ public:
   WaylandDesktop(const WaylandDesktop&) = delete;
   WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
-  Displays& displays() { return displays_; }
-  ScreenCapture& capture() { return capture_; }
-  WindowList& windows() { return windows_; }
-  Workspace& workspace() { return workspace_; }
-  Events& events() { return input_; }
-  Permissions& permissions() { return permissions_; }
-  DisplayServer& server() { return server_; }
-  const PlatformWords& words() const { return words_; }
+  Displays& displays() override { return displays_; }
+  ScreenCapture& capture() override { return capture_; }
+  WindowList& windows() override { return windows_; }
+  Workspace& workspace() override { return workspace_; }
+  Events& events() override { return input_; }
+  Permissions& permissions() override { return permissions_; }
+  DisplayServer& server() override { return server_; }
+  const PlatformWords& words() const override { return words_; }
 
 private:
   std::unique_ptr<Connection> wayland_;

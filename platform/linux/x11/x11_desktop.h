@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/modules/server_desktop.h"
 #include "platform/linux/modules/session_loader.h"
 #include "platform/linux/system/app_names.h"
 #include "platform/linux/x11/x11_capture.h"
@@ -17,7 +18,7 @@ namespace zandrel::linux::x11 {
 
 // What an X11 desktop gives: the screen and its pictures, the window manager's windows, input
 // through XTest, the permission checks and the words that are true there. One connection serves all.
-class X11Desktop {
+class X11Desktop : public ServerDesktop {
 public:
   X11Desktop(SessionLoader& session, AppNames& names, Clock& clock)
       : displays_(x_), capture_(x_), ewmh_(x_), windows_(ewmh_, names), workspace_(ewmh_, names),
@@ -25,14 +26,14 @@ public:
   X11Desktop(const X11Desktop&) = delete;
   X11Desktop& operator=(const X11Desktop&) = delete;
 
-  Displays& displays() { return displays_; }
-  ScreenCapture& capture() { return capture_; }
-  WindowList& windows() { return windows_; }
-  Workspace& workspace() { return workspace_; }
-  Events& events() { return input_; }
-  Permissions& permissions() { return permissions_; }
-  DisplayServer& server() { return server_; }
-  const PlatformWords& words() const { return words_; }
+  Displays& displays() override { return displays_; }
+  ScreenCapture& capture() override { return capture_; }
+  WindowList& windows() override { return windows_; }
+  Workspace& workspace() override { return workspace_; }
+  Events& events() override { return input_; }
+  Permissions& permissions() override { return permissions_; }
+  DisplayServer& server() override { return server_; }
+  const PlatformWords& words() const override { return words_; }
 
 private:
   X11Connection x_;
