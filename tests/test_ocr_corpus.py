@@ -11,9 +11,8 @@ from deskclient import Desk
 
 
 # Cases the server still reads worse than the command, each held to that until it is mended, so that
-# a fix shows here as a failure that asks for the case to leave this list. A wide dialog whose
-# sentence starts right under its title bar, on black: the sentence falls at a band's edge.
-KNOWN_SHORTFALLS = {"wide dialog, 30 pt, on black"}
+# a fix shows here as a failure that asks for the case to leave this list. None at present.
+KNOWN_SHORTFALLS = set()
 
 
 class OcrCorpus(unittest.TestCase):

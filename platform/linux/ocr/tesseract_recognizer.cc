@@ -29,6 +29,7 @@ namespace {
 // The tesseract command's best (3x) finds 43 and none.
 constexpr float kEnlargement = 1.75f;
 constexpr tesseract::PageSegMode kSegmentation = tesseract::PSM_SPARSE_TEXT;
+constexpr tesseract::PageSegMode kFallbackSegmentation = tesseract::PSM_AUTO;
 // Enlargement stops where an enlarged band would pass this many pixels.
 constexpr double kMaxEnlargedPixels = 40e6;
 // Tesseract keeps coordinates in 16-bit integers and aborts the whole process on a picture with a side
@@ -130,6 +131,7 @@ public:
 
   // A word's box in the enlarged band's pixels, top-left origin, right and bottom exclusive.
   void addWord(const std::string& word, int left, int top, int right, int bottom) {
+    ++words_;
     if (!line_.text.empty()) line_.text += ' ';
     size_t begin = line_.text.size();
     line_.text += word;
@@ -146,6 +148,9 @@ public:
     finishLine();
     return std::move(lines_);
   }
+
+  // The words read in the whole band, inside its share or not.
+  int words() const { return words_; }
 
 private:
   void finishLine() {
@@ -167,6 +172,7 @@ private:
   TextLine line_;
   double left_ = INFINITY, top_ = INFINITY, right_ = -INFINITY, bottom_ = -INFINITY;
   std::vector<TextLine> lines_;
+  int words_ = 0;
 };
 
 bool keep(const char* word, float confidence) {
@@ -174,9 +180,9 @@ bool keep(const char* word, float confidence) {
   return std::none_of(word, word + std::strlen(word), [](char c) { return c == ' ' || c == '\n'; });
 }
 
-std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, LineBuilder lines) {
+void readLines(tesseract::TessBaseAPI& engine, LineBuilder& lines) {
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-  if (!it) return {};
+  if (!it) return;
   constexpr auto kWord = tesseract::RIL_WORD;
   do {
     if (it->Empty(kWord)) continue;
@@ -186,7 +192,20 @@ std::vector<TextLine> readLines(tesseract::TessBaseAPI& engine, LineBuilder line
     if (!keep(word.get(), it->Confidence(kWord)) || !it->BoundingBox(kWord, &left, &top, &right, &bottom)) continue;
     lines.addWord(word.get(), left, top, right, bottom);
   } while (it->Next(kWord));
-  return lines.finish();
+}
+
+// Recognises the prepared band in this segmentation mode into the builder.
+void recognise(tesseract::TessBaseAPI& engine, Pix* band, float enlargement, tesseract::PageSegMode mode,
+               LineBuilder& lines) {
+  engine.SetPageSegMode(mode);
+  engine.SetImage(band);
+  engine.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
+  if (engine.Recognize(nullptr) != 0) {
+    engine.Clear();
+    throw std::runtime_error("Tesseract could not recognise the picture");
+  }
+  readLines(engine, lines);
+  engine.Clear();
 }
 
 std::unique_ptr<tesseract::TessBaseAPI> makeEngine() {
@@ -206,7 +225,6 @@ std::unique_ptr<tesseract::TessBaseAPI> makeEngine() {
   // Screens have neither tables to rebuild nor music staves to mask.
   made->SetVariable("textord_tabfind_find_tables", "0");
   made->SetVariable("pageseg_apply_music_mask", "0");
-  made->SetPageSegMode(kSegmentation);
   return made;
 }
 
@@ -224,16 +242,15 @@ std::vector<TextLine> readBand(tesseract::TessBaseAPI& engine, const Pix* grey, 
   darkTextOnLight(strip.get(), kGroundRadius);
   PixPtr enlarged(enlargement > 1 ? pixScaleGrayLI(strip.get(), enlargement, enlargement) : pixClone(strip.get()));
   if (!enlarged) throw std::runtime_error("Tesseract could not enlarge the picture");
-  engine.SetImage(enlarged.get());
-  engine.SetSourceResolution(static_cast<int>(std::lround(96 * enlargement)));
-  if (engine.Recognize(nullptr) != 0) {
-    engine.Clear();
-    throw std::runtime_error("Tesseract could not recognise the picture");
-  }
-  LineBuilder builder(width, pixGetHeight(grey), enlargement, band, area->left, area->top);
-  std::vector<TextLine> lines = readLines(engine, std::move(builder));
-  engine.Clear();
-  return lines;
+  LineBuilder sparse(width, pixGetHeight(grey), enlargement, band, area->left, area->top);
+  recognise(engine, enlarged.get(), enlargement, kSegmentation, sparse);
+  if (sparse.words() > 0) return sparse.finish();
+  // Sparse text mode drops a band whole when a frame runs along three of its sides: a light dialog
+  // on a dark screen whose band begins just above its text. Page layout analysis reads such a band,
+  // so a band with ink and no word is read again that way; a band of pictures alone costs a second read.
+  LineBuilder laidOut(width, pixGetHeight(grey), enlargement, band, area->left, area->top);
+  recognise(engine, enlarged.get(), enlargement, kFallbackSegmentation, laidOut);
+  return laidOut.finish();
 }
 
 unsigned workersFor(unsigned asked) {
