@@ -218,7 +218,28 @@ AxValue AtspiAccessibility::value(const AtspiElement& element) {
   return {};
 }
 
+void AtspiAccessibility::rememberParent(const Element& parent, const std::vector<Element>& children) {
+  if (parentsGeneration_ != generation_) {
+    parents_.clear();
+    parentsGeneration_ = generation_;
+  }
+  for (const Element& child : children) {
+    if (parents_.size() >= kMaxWrapped) return;
+    const AtspiElement* c = atspiElement(child);
+    parents_[{c->busName(), c->path()}] = parent;
+  }
+}
+
 Element AtspiAccessibility::parent(const AtspiElement& element) {
+  // Within a run of reads an element's parent is the element it was listed from, with what the run
+  // read of it, so the name looked for up the ancestors of every unnamed box asks the application
+  // nothing more. Where an application's parents disagree with its children (a GTK 3 popover names
+  // the button it hangs from as its parent, while its window lists it), the walk's answer is the
+  // tree that was shown.
+  if (parentsGeneration_ == generation_) {
+    auto listed = parents_.find({element.busName(), element.path()});
+    if (listed != parents_.end()) return listed->second;
+  }
   if (element.isApplication) return nullptr;
   AtspiAccessible* object = session_.live(element);
   if (!object) return nullptr;
@@ -353,7 +374,11 @@ AxValue AtspiAccessibility::readNow(const Element& handle, const std::string& at
     if (!got) return {};
     return attribute == "AXPosition" ? AxValue{got->origin()} : AxValue{Size{got->width, got->height}};
   }
-  if (attribute == "AXChildren") return children(*element, false);
+  if (attribute == "AXChildren") {
+    std::vector<Element> found = children(*element, false);
+    rememberParent(handle, found);
+    return found;
+  }
   if (attribute == "AXWindows") {
     if (!element->isApplication) return {};
     std::vector<Element> windows = children(*element, true);

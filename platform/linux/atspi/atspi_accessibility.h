@@ -124,6 +124,7 @@ private:
   void handDownWindow(const AtspiElement& parent, const std::vector<Element>& children);
   std::optional<Point> contentOrigin(const AtspiElement& element);
   void sortByStacking(std::vector<Element>& windows);
+  void rememberParent(const Element& parent, const std::vector<Element>& children);
 
   DisplayServer& display_;
   Clock& clock_;
@@ -140,6 +141,10 @@ private:
   static constexpr size_t kMaxWrapped = 20000;
   uint64_t wrappedGeneration_ = 0;
   std::map<std::pair<std::string, std::string>, std::weak_ptr<const AtspiElement>> wrapped_;
+  // The element each element was listed from in the current run of reads (see parent), held for the
+  // run: a walk lets go of an element once it has its children, and its parent is asked for after.
+  std::map<std::pair<std::string, std::string>, Element> parents_;
+  uint64_t parentsGeneration_ = 0;
   uint64_t originGeneration_ = 0;  // the reads the origin was read for; 0 for none
   Point origin_;
 };
