@@ -1,0 +1,174 @@
+"""The desk-windows@zandrel extension in a real headless GNOME Shell, called over D-Bus as the GNOME
+backend calls it, and the Mutter interfaces the backend uses on the same session bus. Runs inside
+tests/desktop --gnome with gtk3-widget-factory started by the desktop; the test starts a second window
+itself. Reads the answers with GIO alone, independent of the program's own code."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from gi.repository import Gio, GLib
+
+WIDTH, HEIGHT = 1920, 1080
+PATH, INTERFACE = "/org/zandrel/Desk", "org.zandrel.Desk.Windows1"
+SECOND_TITLE = "Second window of the shell test"
+
+
+def wait_for(condition, seconds=10, what="the condition"):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"{what} did not hold within {seconds} s")
+
+
+def environ_of(pid):
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        return dict(item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item)
+
+
+class GnomeShellExtension(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        compositor = os.environ.get("ZANDREL_TEST_GNOME")
+        assert compositor == "shell", (
+            f"GNOME Shell did not come up (ZANDREL_TEST_GNOME={compositor!r}): run me inside tests/desktop --gnome, "
+            "whose standard error says why the shell could not start")
+        cls.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        cls.second = subprocess.Popen(["zenity", "--info", f"--title={SECOND_TITLE}", "--text=second"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The window is listed as soon as the app makes it, and Mutter focuses a new window once it is
+        # shown, a moment later: the tests below start after that, or the late focus would race theirs.
+        wait_for(lambda: (cls.find(SECOND_TITLE) or {}).get("focused"), what="the second window in List with the focus")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.second.terminate()
+        cls.second.wait(10)
+
+    @classmethod
+    def call(cls, method, args=None, reply="()", name="org.gnome.Shell", path=PATH, interface=INTERFACE):
+        return cls.bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply),
+                                 Gio.DBusCallFlags.NO_AUTO_START, 10000, None).unpack()
+
+    @classmethod
+    def windows(cls):
+        return json.loads(cls.call("List", reply="(s)")[0])
+
+    @classmethod
+    def find(cls, title):
+        return next((w for w in cls.windows() if w["title"] == title), None)
+
+    def test_version_and_interface(self):
+        version = self.call("Get", GLib.Variant("(ss)", (INTERFACE, "Version")), "(v)",
+                            interface="org.freedesktop.DBus.Properties")[0]
+        self.assertEqual(version, 1)
+        xml = self.call("Introspect", reply="(s)", interface="org.freedesktop.DBus.Introspectable")[0]
+        node = Gio.DBusNodeInfo.new_for_xml(xml).lookup_interface(INTERFACE)
+        self.assertEqual({m.name: ([a.signature for a in m.in_args], [a.signature for a in m.out_args])
+                          for m in node.methods},
+                         {"List": ([], ["s"]), "Activate": (["t"], ["b"]), "Raise": (["t"], ["b"])})
+
+    def test_list_describes_each_window(self):
+        windows = self.windows()
+        self.assertEqual(len({w["id"] for w in windows}), len(windows), windows)
+        factory = next(w for w in windows if w["title"] == "gtk3-widget-factory")
+        second = next(w for w in windows if w["title"] == SECOND_TITLE)
+        self.assertEqual(second["pid"], self.second.pid)
+        # The factory was started by the desktop: its pid is a gtk3-widget-factory of this session.
+        with open(f"/proc/{factory['pid']}/cmdline", "rb") as f:
+            self.assertEqual(os.path.basename(f.read().split(b"\0")[0]), b"gtk3-widget-factory")
+        self.assertEqual(environ_of(factory["pid"]).get(b"WAYLAND_DISPLAY"), os.environ["WAYLAND_DISPLAY"].encode())
+        self.assertEqual((factory["wmClass"], factory["appId"]), ("gtk3-widget-factory", "gtk3-widget-factory.desktop"))
+        self.assertEqual(second["wmClass"], "zenity")
+        for window in (factory, second):
+            with self.subTest(window["title"]):
+                self.assertEqual(set(window), {"id", "title", "wmClass", "appId", "pid", "focused", "minimized",
+                                               "frame", "client", "buffer", "monitor", "type", "skipTaskbar"})
+                self.assertIsInstance(window["id"], int)
+                self.assertEqual((window["type"], window["monitor"], window["minimized"], window["skipTaskbar"]),
+                                 ("normal", 0, False, False))
+                x, y, w, h = window["frame"]
+                self.assertTrue(100 <= w and 100 <= h and 0 <= x and 0 <= y and x + w <= WIDTH and y + h <= HEIGHT,
+                                window)
+                # GTK 3 draws its own decorations and shadows: the client and buffer rectangles take in
+                # the shadow around the frame, so each holds the frame.
+                for name in ("client", "buffer"):
+                    cx, cy, cw, ch = window[name]
+                    self.assertTrue(cx <= x and cy <= y and x + w <= cx + cw and y + h <= cy + ch, (name, window))
+
+    def test_activate_brings_the_window_to_the_front_with_the_focus(self):
+        for title in ("gtk3-widget-factory", SECOND_TITLE, "gtk3-widget-factory"):
+            with self.subTest(title):
+                window = self.find(title)
+                self.assertEqual(self.call("Activate", GLib.Variant("(t)", (window["id"],)), "(b)"), (True,))
+                front = wait_for(lambda: (w := self.windows())[0]["id"] == window["id"] and w[0]["focused"] and w,
+                                 what=f"{title} at the front with the focus")
+                self.assertEqual([w["title"] for w in front if w["focused"]], [title])
+
+    def test_raise_changes_the_stacking_order_alone(self):
+        behind = self.find(SECOND_TITLE)
+        self.call("Activate", GLib.Variant("(t)", (self.find("gtk3-widget-factory")["id"],)), "(b)")
+        wait_for(lambda: self.windows()[0]["title"] == "gtk3-widget-factory", what="the factory at the front")
+        self.assertEqual(self.call("Raise", GLib.Variant("(t)", (behind["id"],)), "(b)"), (True,))
+        front = wait_for(lambda: (w := self.windows())[0]["id"] == behind["id"] and w, what="the raised window at the front")
+        self.assertEqual([w["title"] for w in front if w["focused"]], ["gtk3-widget-factory"])
+
+    def test_unknown_window_is_refused(self):
+        unknown = max(w["id"] for w in self.windows()) + 1000
+        for method in ("Activate", "Raise"):
+            with self.subTest(method):
+                self.assertEqual(self.call(method, GLib.Variant("(t)", (unknown,)), "(b)"), (False,))
+
+    def test_remote_desktop_session_casts_the_monitor_into_pipewire_without_a_dialog(self):
+        # The backend's path: a remote-desktop session, a screen cast linked to it recording the monitor,
+        # and the PipeWire node its stream announces once the session starts.
+        remote = self.call("CreateSession", reply="(o)", name="org.gnome.Mutter.RemoteDesktop",
+                           path="/org/gnome/Mutter/RemoteDesktop", interface="org.gnome.Mutter.RemoteDesktop")[0]
+        self.assertTrue(remote.startswith("/org/gnome/Mutter/RemoteDesktop/Session/"), remote)
+        session_id = self.call("Get", GLib.Variant("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")),
+                               "(v)", name="org.gnome.Mutter.RemoteDesktop", path=remote,
+                               interface="org.freedesktop.DBus.Properties")[0]
+        options = {"remote-desktop-session-id": GLib.Variant("s", session_id)}
+        cast = self.call("CreateSession", GLib.Variant("(a{sv})", (options,)), "(o)", name="org.gnome.Mutter.ScreenCast",
+                         path="/org/gnome/Mutter/ScreenCast", interface="org.gnome.Mutter.ScreenCast")[0]
+        self.assertTrue(cast.startswith("/org/gnome/Mutter/ScreenCast/Session/"), cast)
+        stream = self.call("RecordMonitor", GLib.Variant("(sa{sv})", ("", {})), "(o)", name="org.gnome.Mutter.ScreenCast",
+                           path=cast, interface="org.gnome.Mutter.ScreenCast.Session")[0]
+        nodes = []
+        subscription = self.bus.signal_subscribe("org.gnome.Mutter.ScreenCast", "org.gnome.Mutter.ScreenCast.Stream",
+                                                 "PipeWireStreamAdded", stream, None, Gio.DBusSignalFlags.NONE,
+                                                 lambda *args: nodes.append(args[5].unpack()[0]))
+        try:
+            self.call("Start", name="org.gnome.Mutter.RemoteDesktop", path=remote,
+                      interface="org.gnome.Mutter.RemoteDesktop.Session")
+            context = GLib.MainContext.default()
+            wait_for(lambda: context.iteration(False) or nodes, what="PipeWireStreamAdded")
+            self.assertGreater(nodes[0], 0)
+        finally:
+            self.bus.signal_unsubscribe(subscription)
+            self.call("Stop", name="org.gnome.Mutter.RemoteDesktop", path=remote,
+                      interface="org.gnome.Mutter.RemoteDesktop.Session")
+
+    def test_screen_cast_session_alone_opens_without_a_dialog(self):
+        cast = self.call("CreateSession", GLib.Variant("(a{sv})", ({},)), "(o)", name="org.gnome.Mutter.ScreenCast",
+                         path="/org/gnome/Mutter/ScreenCast", interface="org.gnome.Mutter.ScreenCast")[0]
+        self.assertTrue(cast.startswith("/org/gnome/Mutter/ScreenCast/Session/"), cast)
+        self.call("Stop", name="org.gnome.Mutter.ScreenCast", path=cast, interface="org.gnome.Mutter.ScreenCast.Session")
+
+    def test_display_config_has_the_one_virtual_monitor(self):
+        _, monitors, logical, _ = self.call("GetCurrentState", reply="(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})",
+                                            name="org.gnome.Mutter.DisplayConfig", path="/org/gnome/Mutter/DisplayConfig",
+                                            interface="org.gnome.Mutter.DisplayConfig")
+        self.assertEqual(len(monitors), 1)
+        current = [mode for mode in monitors[0][1] if mode[6].get("is-current")]
+        self.assertEqual([(m[1], m[2]) for m in current], [(WIDTH, HEIGHT)])
+        self.assertEqual([(x, y) for x, y, *_ in logical], [(0, 0)])
+
+
+if __name__ == "__main__":
+    unittest.main()
