@@ -3,9 +3,9 @@
 
     tests/login1_standin.py READY_FILE
 
-GNOME Shell asks logind for its session when it starts (its session object, whether it can suspend,
-a delay inhibitor for sleep) and its start-up JavaScript fails when no logind answers. This answers
-just those calls for one active local Wayland session "1" of the user running it. Every method call is
+GNOME Shell reads its user's sessions from logind when it starts and asks whether the machine can
+suspend; later it asks for its session object (to follow locking) and for a delay inhibitor before
+sleep. This answers those calls for one active local Wayland session "1" of the user running it. Every method call is
 written to standard error as "login1: Interface.Method(args)", and each property the first time it is
 read, which is how the desktop's log shows what the shell asked for. READY_FILE is written once the name is owned.
 """

@@ -9,7 +9,10 @@ import subprocess
 import time
 import unittest
 
-from gi.repository import Gio, GLib
+import gi
+
+gi.require_version("Gst", "1.0")
+from gi.repository import Gio, GLib, Gst  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
 PATH, INTERFACE = "/org/zandrel/Desk", "org.zandrel.Desk.Windows1"
@@ -24,6 +27,25 @@ def wait_for(condition, seconds=10, what="the condition"):
             return value
         time.sleep(0.05)
     raise AssertionError(f"{what} did not hold within {seconds} s")
+
+
+def first_frame_caps(node):
+    """(media type, width, height, format) of the first frame of a PipeWire video node, read by
+    GStreamer's PipeWire source."""
+    Gst.init(None)
+    pipeline = Gst.parse_launch(f"pipewiresrc path={node} num-buffers=1 ! video/x-raw ! fakesink name=sink signal-handoffs=true")
+    caps = []
+    pipeline.get_by_name("sink").connect("handoff", lambda sink, buffer, pad: caps.append(pad.get_current_caps()))
+    pipeline.set_state(Gst.State.PLAYING)
+    try:
+        message = pipeline.get_bus().timed_pop_filtered(10 * Gst.SECOND, Gst.MessageType.EOS | Gst.MessageType.ERROR)
+        assert message is not None, f"no frame of PipeWire node {node} within 10 s"
+        assert message.type == Gst.MessageType.EOS, message.parse_error()
+    finally:
+        pipeline.set_state(Gst.State.NULL)
+    structure = caps[0].get_structure(0)
+    return (structure.get_name(), structure.get_value("width"), structure.get_value("height"),
+            structure.get_value("format"))
 
 
 def environ_of(pid):
@@ -126,7 +148,7 @@ class GnomeShellExtension(unittest.TestCase):
 
     def test_remote_desktop_session_casts_the_monitor_into_pipewire_without_a_dialog(self):
         # The backend's path: a remote-desktop session, a screen cast linked to it recording the monitor,
-        # and the PipeWire node its stream announces once the session starts.
+        # the PipeWire node its stream announces once the session starts, and a frame of that node.
         remote = self.call("CreateSession", reply="(o)", name="org.gnome.Mutter.RemoteDesktop",
                            path="/org/gnome/Mutter/RemoteDesktop", interface="org.gnome.Mutter.RemoteDesktop")[0]
         self.assertTrue(remote.startswith("/org/gnome/Mutter/RemoteDesktop/Session/"), remote)
@@ -148,7 +170,7 @@ class GnomeShellExtension(unittest.TestCase):
                       interface="org.gnome.Mutter.RemoteDesktop.Session")
             context = GLib.MainContext.default()
             wait_for(lambda: context.iteration(False) or nodes, what="PipeWireStreamAdded")
-            self.assertGreater(nodes[0], 0)
+            self.assertEqual(first_frame_caps(nodes[0])[:3], ("video/x-raw", WIDTH, HEIGHT))
         finally:
             self.bus.signal_unsubscribe(subscription)
             self.call("Stop", name="org.gnome.Mutter.RemoteDesktop", path=remote,
