@@ -25,7 +25,7 @@ def wait_for(condition, seconds=10, what="the condition"):
         value = condition()
         if value:
             return value
-        time.sleep(0.05)
+        time.sleep(0.01)
     raise AssertionError(f"{what} did not hold within {seconds} s")
 
 
@@ -63,8 +63,7 @@ class GnomeShellExtension(unittest.TestCase):
         cls.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
         cls.second = subprocess.Popen(["zenity", "--info", f"--title={SECOND_TITLE}", "--text=second"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The window is listed as soon as the app makes it, and Mutter focuses a new window once it is
-        # shown, a moment later: the tests below start after that, or the late focus would race theirs.
+        # Mutter gives a new window the focus as it shows it; the tests start from there.
         wait_for(lambda: (cls.find(SECOND_TITLE) or {}).get("focused"), what="the second window in List with the focus")
 
     @classmethod
@@ -122,6 +121,21 @@ class GnomeShellExtension(unittest.TestCase):
                 for name in ("client", "buffer"):
                     cx, cy, cw, ch = window[name]
                     self.assertTrue(cx <= x and cy <= y and x + w <= cx + cw and y + h <= cy + ch, (name, window))
+
+    def test_a_new_window_is_listed_once_it_is_shown(self):
+        # Mutter knows a Wayland window from the client's first request, some frames before it places
+        # and shows it, with an empty frame until then.
+        title = "Shown before listed"
+        proc = subprocess.Popen(["zenity", "--info", f"--title={title}", "--text=new"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            first = wait_for(lambda: self.find(title), what="the new window in List")
+            self.assertGreater(min(first["frame"][2:]), 0, first)
+            self.assertEqual(first["pid"], proc.pid)
+        finally:
+            proc.terminate()
+            proc.wait(10)
+        wait_for(lambda: not self.find(title), what="the ended window gone from List")
 
     def test_activate_brings_the_window_to_the_front_with_the_focus(self):
         for title in ("gtk3-widget-factory", SECOND_TITLE, "gtk3-widget-factory"):

@@ -18,9 +18,16 @@ function box(rect) {
     return [rect.x, rect.y, rect.width, rect.height];
 }
 
+// A Wayland client's window exists from its first request, before Mutter places and shows it; until
+// then its frame is empty, and it is not on the screen to be listed yet.
+function shown(window) {
+    const frame = window.get_frame_rect();
+    return frame.width > 0 && frame.height > 0;
+}
+
 function listedWindows() {
     const windows = global.display.list_all_windows().filter(
-        w => !w.is_override_redirect() && LISTED.has(w.get_window_type()));
+        w => !w.is_override_redirect() && LISTED.has(w.get_window_type()) && shown(w));
     // sort_windows_by_stacking answers bottom to top; the list is front to back.
     return global.display.sort_windows_by_stacking(windows).reverse();
 }
