@@ -29,6 +29,21 @@ def wait_for(condition, seconds=10, what="the condition"):
     raise AssertionError(f"{what} did not hold within {seconds} s")
 
 
+# A GTK 3 window that minimizes itself once it is shown: a Wayland client cannot be minimized from outside.
+SELF_MINIMIZING_WINDOW = """
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk
+window = Gtk.Window(title=sys.argv[1])
+window.set_default_size(300, 200)
+window.connect("map-event", lambda *_: GLib.timeout_add(200, lambda: window.iconify()) and False)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
 def first_frame_caps(node):
     """(media type, width, height, format) of the first frame of a PipeWire video node, read by
     GStreamer's PipeWire source."""
@@ -145,6 +160,22 @@ class GnomeShellExtension(unittest.TestCase):
                 front = wait_for(lambda: (w := self.windows())[0]["id"] == window["id"] and w[0]["focused"] and w,
                                  what=f"{title} at the front with the focus")
                 self.assertEqual([w["title"] for w in front if w["focused"]], [title])
+
+    def test_activate_restores_a_minimized_window(self):
+        title = "Minimized by itself"
+        proc = subprocess.Popen(["/usr/bin/python3", "-c", SELF_MINIMIZING_WINDOW, title],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            minimized = wait_for(lambda: (w := self.find(title)) and w["minimized"] and w, what="the window minimized")
+            self.assertFalse(minimized["focused"])
+            self.assertGreater(min(minimized["frame"][2:]), 0, minimized)
+            self.assertEqual(self.call("Activate", GLib.Variant("(t)", (minimized["id"],)), "(b)"), (True,))
+            front = wait_for(lambda: (w := self.windows())[0]["id"] == minimized["id"] and w[0]["focused"] and w[0],
+                             what="the minimized window at the front with the focus")
+            self.assertFalse(front["minimized"])
+        finally:
+            proc.terminate()
+            proc.wait(10)
 
     def test_raise_changes_the_stacking_order_alone(self):
         behind = self.find(SECOND_TITLE)
