@@ -166,8 +166,9 @@ class GnomeShellExtension(unittest.TestCase):
         proc = subprocess.Popen(["/usr/bin/python3", "-c", SELF_MINIMIZING_WINDOW, title],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            minimized = wait_for(lambda: (w := self.find(title)) and w["minimized"] and w, what="the window minimized")
-            self.assertFalse(minimized["focused"])
+            # Mutter hands the focus on a moment after the window is minimized; until then it keeps it.
+            minimized = wait_for(lambda: (w := self.find(title)) and w["minimized"] and not w["focused"] and w,
+                                 what="the window minimized, without the focus")
             self.assertGreater(min(minimized["frame"][2:]), 0, minimized)
             self.assertEqual(self.call("Activate", GLib.Variant("(t)", (minimized["id"],)), "(b)"), (True,))
             front = wait_for(lambda: (w := self.windows())[0]["id"] == minimized["id"] and w[0]["focused"] and w[0],
