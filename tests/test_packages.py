@@ -106,6 +106,11 @@ class Packages(unittest.TestCase):
                                          f"./usr/lib/{multiarch}/zandrel/zandrel-desk-session.so",
                                          "./usr/share/man/man1/zandrel-desk.1.gz", "./usr/share/man/man1/zandrel-open.1.gz"],
                         "zandrel-speech": ["./usr/bin/zandrel-speech", "./usr/share/man/man1/zandrel-speech.1.gz"]}
+            # The GNOME Shell extension, one folder per variant, which the GNOME backend installs for the user.
+            extension = [f"./usr/share/zandrel/gnome-shell/{variant}/desk-windows@zandrel/{name}"
+                         for variant in ("43", "45")
+                         for name in ("extension.js", "metadata.json", "org.zandrel.Desk.Windows1.xml")]
+            expected["zandrel-desk"] += extension
             self.assertEqual(files, sorted(expected[package] + docs))
             for line in listing.splitlines():
                 if line.startswith("-"):
