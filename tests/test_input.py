@@ -1,6 +1,6 @@
-"""Mouse, keyboard and guarded typing on a real X desktop, read back from real GTK apps.
+"""Mouse, keyboard and guarded typing on a real desktop, read back from real GTK apps.
 
-Runs inside tests/desktop. Each test starts the zenity dialogs it needs, drives the real zandrel-desk
+Runs inside tests/desktop, on X11 or on sway (--wayland). Each test starts the zenity dialogs it needs, drives the real zandrel-desk
 as the host does, and reads the result back through AT-SPI or from what zenity prints on OK."""
 
 import json
@@ -10,13 +10,15 @@ import tempfile
 import time
 import unittest
 
+import desktops
 from deskclient import Desk
-from gtkapps import App, Atspi, centre, character_centre, selection, wait_until
+from gtkapps import COORDS, App, Atspi, centre, character_centre, selection, wait_until
 
 
 class Input(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        desktops.require()
         cls.desk = Desk().ready()
         size = cls.desk.result("screen_size")
         # Before any screenshot the bot's coordinates are those of the main display fitted into 1366 × 768.
@@ -51,6 +53,9 @@ class Input(unittest.TestCase):
 
     def test_pointer_position_round_trip(self):
         self.desk.result("move", x=400, y=300)
+        self.assertEqual(self.desk.result("cursor_position"), {"x": 400, "y": 300})
+        if desktops.WAYLAND:
+            return  # Wayland tells no client where the pointer is; the clicks below land where they were sent.
         location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
         fields = dict(line.split("=") for line in location.split())
         self.assertAlmostEqual(int(fields["X"]), 400 * self.screen[0] / self.image_size[0], delta=1)
@@ -80,7 +85,7 @@ class Input(unittest.TestCase):
             text.flush()
             app = self.start("zenity", "--text-info", f"--filename={text.name}", "--width=400", "--height=300")
             view = app.control(Atspi.Role.TEXT)
-            top = lambda: Atspi.Text.get_character_extents(view, 0, Atspi.CoordType.SCREEN).y
+            top = lambda: Atspi.Text.get_character_extents(view, 0, COORDS).y
             before = top()
             place = self.image(centre(view))
             self.desk.result("scroll", dy=5, **place)
@@ -130,6 +135,7 @@ class Input(unittest.TestCase):
         self.desk.result("type_text", text="!", guardPid=app.pid + 100000)
         self.assertEqual(self.submit(app), "kept!")
 
+    @unittest.skipIf(desktops.WAYLAND, "the virtual keyboard brings its own keymap; the seat's layout never applies")
     def test_typing_does_not_depend_on_the_keyboard_layout(self):
         # German moves y, z and the punctuation and puts @ on a third level; Russian has no Latin
         # letters at all. The characters still arrive as sent.
@@ -151,9 +157,7 @@ class Input(unittest.TestCase):
         request = {"id": "long", "op": "type_text", "args": {"text": text}}
         self.desk.write((json.dumps(request) + "\n").encode())
         time.sleep(0.5)
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(other.pid)],
-                                capture_output=True, text=True).stdout.split()[0]
-        subprocess.run(["xdotool", "windowactivate", window], check=True)
+        desktops.activate(other.pid)
         reply = json.loads(self.desk.read_line(timeout=10))
         self.assertFalse(reply["ok"], reply)
         prefix = "Stopped typing after "
@@ -182,6 +186,7 @@ def keymap():
     return subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
 
 
+@unittest.skipIf(desktops.WAYLAND, "reads XTest's key state and the X keymap")
 class LettingGo(unittest.TestCase):
     """What the server holds (keys, lent keycodes) is let go of however it ends."""
 
