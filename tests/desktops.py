@@ -68,7 +68,7 @@ def xprop_cardinals(window, prop):
 def x_windows():
     """The window manager's client list."""
     out = run("xprop", "-root", "_NET_CLIENT_LIST").stdout
-    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out.split("=", 1)[-1])] if "=" in out else []
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
 
 
 def x_window(pid, title=None):
