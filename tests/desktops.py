@@ -13,7 +13,9 @@ import subprocess
 from PIL import Image
 
 WAYLAND = os.environ.get("XDG_SESSION_TYPE") == "wayland"
-NAME = "wayland" if WAYLAND else "x11"
+# The owner named for zenity's windows, which no desktop entry names: their X window class, or on
+# Wayland their app id.
+ZENITY = "zenity" if WAYLAND else "Zenity"
 
 
 def require():

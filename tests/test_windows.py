@@ -15,8 +15,6 @@ from deskclient import Desk, Probe
 from gtkapps import Atspi, accessible_app, find, states
 
 SCREEN_W, SCREEN_H = 1920, 1080
-# The zenity windows' owner: their X window class, or on Wayland their app id.
-ZENITY = "zenity" if desktops.WAYLAND else "Zenity"
 # The default mapping fits the 1920 x 1080 screen into 1366 x 768 without distortion.
 SCALE = min(1366 / SCREEN_W, 768 / SCREEN_H)
 IMAGE_W, IMAGE_H = round(SCREEN_W * SCALE), round(SCREEN_H * SCALE)
@@ -78,7 +76,7 @@ class Windows(unittest.TestCase):
             by_title = {w["title"]: w for w in windows}
             factory, entry = by_title["gtk3-widget-factory"], by_title["Test Entry"]
             self.assertEqual((factory["process"], factory["pid"]), ("Widget Factory", self.factory_pid))
-            self.assertEqual((entry["process"], entry["pid"]), (ZENITY, self.zenity_pid))
+            self.assertEqual((entry["process"], entry["pid"]), (desktops.ZENITY, self.zenity_pid))
             for w in (factory, entry):
                 x, y, width, height = desktops.frame(w["pid"], w["title"])
                 left, top = image(x, SCREEN_W, IMAGE_W), image(y, SCREEN_H, IMAGE_H)
@@ -106,7 +104,7 @@ class Windows(unittest.TestCase):
             no_match = desk.call("focus_window", title="No such window")
             self.assertFalse(no_match["ok"])
             self.assertIn("Open windows: ", no_match["error"])
-            self.assertIn(f"{ZENITY}: Test Entry", no_match["error"])
+            self.assertIn(f"{desktops.ZENITY}: Test Entry", no_match["error"])
             status, rest, err = desk.close()
             self.assertEqual((status, rest, err), (0, b"", b""))
 
