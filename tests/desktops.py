@@ -9,6 +9,7 @@ import json
 import os
 import re
 import subprocess
+import unittest
 
 from PIL import Image
 
@@ -198,3 +199,61 @@ def pids_on_this_desktop(pattern):
         if all(part.encode() in variables for part in mark.split("\0")):
             found.append(int(pid))
     return found
+
+
+# ---- displays --------------------------------------------------------------------------------------
+# Two displays side by side, 960 × 1080 each, the main one on the right: on X11 RandR monitors carved
+# out of the one screen, on sway a second headless output left of the first. sway 1.7 cannot turn a
+# headless output off again (the commit fails), so on sway the second output stays; tests that make
+# one are marked with leaves_a_display and run after the others of their module (displays_last).
+
+SECOND_OUTPUT = "HEADLESS-2"
+
+
+def two_displays():
+    if WAYLAND:
+        if SECOND_OUTPUT not in [o["name"] for o in sway("-t", "get_outputs")]:
+            sway("create_output")
+        sway("--", "output", "HEADLESS-1", "mode", "960x1080", "position", "0", "0")
+        sway("--", "output", SECOND_OUTPUT, "mode", "960x1080", "position", "-960", "0")
+    else:
+        xrandr("--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen")
+        xrandr("--setmonitor", "*RIGHT", "960/254x1080/286+960+0", "none")
+
+
+def shrink_main_display():
+    """The main display becomes 960 × 540, its bottom edge where it was: part of the 1920 × 1080 that both
+    covered is now on no display, and nothing is at the layout's origin."""
+    if WAYLAND:
+        sway("--", "output", "HEADLESS-1", "mode", "960x540", "position", "0", "540")
+    else:
+        xrandr("--delmonitor", "RIGHT")
+        xrandr("--setmonitor", "*RIGHT", "960/254x540/143+960+540", "none")
+
+
+def one_display():
+    """Back to the desktop's one display, as far as the display server can go back."""
+    if WAYLAND:
+        sway("--", "output", "HEADLESS-1", "mode", "1920x1080", "position", "0", "0")
+    else:
+        for name in ("LEFT", "RIGHT"):
+            subprocess.run(["xrandr", "--delmonitor", name], capture_output=True)
+
+
+def xrandr(*args):
+    subprocess.run(["xrandr", *args], check=True, capture_output=True)
+
+
+def leaves_a_display(test):
+    test.leaves_a_display = True
+    return test
+
+
+def displays_last(loader, tests, pattern):
+    """A module's load_tests: its tests in their usual order, those marked leaves_a_display last."""
+    def flat(suite):
+        for item in suite:
+            yield from (flat(item) if isinstance(item, unittest.TestSuite) else [item])
+    ordered = sorted(flat(tests), key=lambda t: getattr(getattr(t, t._testMethodName, None), "leaves_a_display",
+                                                          False) and WAYLAND)
+    return unittest.TestSuite(ordered)

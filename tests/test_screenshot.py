@@ -21,6 +21,7 @@ from PIL import Image, ImageChops, ImageDraw, ImageStat
 import desktops
 from deskclient import Desk
 
+load_tests = desktops.displays_last
 OCR_NAME = re.compile(r"zandrel-ocr-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.png")
 BACKGROUND = (30, 60, 90)
 
@@ -42,6 +43,26 @@ def settled_picture():
             return picture
         last = picture
     raise AssertionError("the screen kept changing")
+
+
+def wait_until_picture(good):
+    """The whole screen once good(picture) holds: a display server shows a changed background or
+    layout a moment after it was asked to."""
+    deadline = time.monotonic() + 10
+    while True:
+        picture = root_picture()
+        if good(picture):
+            return picture
+        if time.monotonic() > deadline:
+            raise AssertionError("the screen did not change as asked")
+        time.sleep(0.1)
+
+
+def wait_for_pattern(folder, box):
+    """Waits until the background pattern shows in that part of the screen."""
+    with Image.open(os.path.join(folder, "background.png")) as pattern:
+        wanted = pattern.convert("RGB").crop(box)
+    wait_until_picture(lambda picture: mean_difference(picture.crop(box), wanted) < 1.0)
 
 
 def delivered(result):
@@ -81,10 +102,6 @@ def differing_fraction(a, b):
     return ImageStat.Stat(grey).mean[0] / 255
 
 
-def xrandr(*args):
-    subprocess.run(["xrandr", *args], check=True, capture_output=True)
-
-
 def set_background(folder):
     pattern = Image.new("RGB", (1920, 1080), BACKGROUND)
     draw = ImageDraw.Draw(pattern)
@@ -93,10 +110,13 @@ def set_background(folder):
             draw.rectangle([x + 5, y + 5, x + 40, y + 30], fill=square_colour(x, y))
     path = os.path.join(folder, "background.png")
     pattern.save(path)
+    pattern.crop((0, 0, 960, 1080)).save(os.path.join(folder, "left.png"))
+    pattern.crop((960, 0, 1920, 1080)).save(os.path.join(folder, "right.png"))
     if desktops.WAYLAND:
         # sway's background program runs as sway's user, which may not be ours.
         os.chmod(folder, 0o755)
-        os.chmod(path, 0o644)
+        for name in ("background", "left", "right"):
+            os.chmod(os.path.join(folder, f"{name}.png"), 0o644)
         desktops.sway("output", "*", "bg", path, "fill")
         desktops.sway("[app_id=gtk3-widget-factory]", "floating", "enable,", "move", "position", "0", "0")
     else:
@@ -144,9 +164,7 @@ class Screenshot(unittest.TestCase):
         for path in self.copies:
             if path and os.path.exists(path):
                 os.unlink(path)
-        if not desktops.WAYLAND:
-            for name in ("LEFT", "RIGHT"):
-                subprocess.run(["xrandr", "--delmonitor", name], capture_output=True)
+        desktops.one_display()
 
     def shot(self, desk, op="screenshot", **args):
         result = desk.result(op, **args)
@@ -201,10 +219,14 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
             self.assertEqual(info.st_uid, os.getuid())
 
-    @unittest.skipIf(desktops.WAYLAND, "carves RandR monitors out of one X screen")
+    @desktops.leaves_a_display
     def test_two_monitors_give_the_all_view_with_its_layout(self):
-        xrandr("--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen")
-        xrandr("--setmonitor", "*RIGHT", "960/254x1080/286+960+0", "none")
+        desktops.two_displays()
+        if desktops.WAYLAND:
+            # Each output draws a background of its own: each gets its half of the pattern.
+            for output, half in ((desktops.SECOND_OUTPUT, "left"), ("HEADLESS-1", "right")):
+                desktops.sway("output", output, "bg", os.path.join(self.folder, f"{half}.png"), "fill")
+            wait_for_pattern(self.folder, (0, 780, 960, 1080))
         with Desk() as desk:
             reference = root_picture()
             result = self.shot(desk)
@@ -226,9 +248,10 @@ class Screenshot(unittest.TestCase):
             self.assertLess(mean_difference(self.ocr_copy(one), reference.crop((960, 0, 1920, 1080))), 1.0)
 
             # Monitors that leave part of the root uncovered: that part is black in the picture.
-            xrandr("--delmonitor", "RIGHT")
-            xrandr("--setmonitor", "*RIGHT", "960/254x540/143+960+540", "none")
-            reference = root_picture()
+            desktops.shrink_main_display()
+            # X11's root window still holds all of it; grim shows the part no output shows black.
+            reference = wait_until_picture(
+                lambda picture: not desktops.WAYLAND or picture.getpixel((1919, 0)) == (0, 0, 0))
             result = self.shot(desk)
             copy = self.ocr_copy(result)
             self.assertEqual(copy.size, (1920, 1080))
