@@ -4,7 +4,8 @@ read through AT-SPI by a separate client (libatspi, tests/gtkapps.py) and throug
 with GTK 3 (gtk3-widget-factory, zenity), GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery
 example).
 
-Runs inside tests/desktop, on X11 or on sway (the apps as Wayland clients); every app is started by the test itself, and ended by its pid."""
+Runs inside tests/desktop, on X11 or on sway (the apps as Wayland clients); every app is started by the
+test itself, and ended by its pid."""
 
 import os
 import re

@@ -1,7 +1,8 @@
 """Mouse, keyboard and guarded typing on a real desktop, read back from real GTK apps.
 
-Runs inside tests/desktop, on X11 or on sway (--wayland). Each test starts the zenity dialogs it needs, drives the real zandrel-desk
-as the host does, and reads the result back through AT-SPI or from what zenity prints on OK."""
+Runs inside tests/desktop, on X11 or on sway (--wayland). Each test starts the zenity dialogs it needs,
+drives the real zandrel-desk as the host does, and reads the result back through AT-SPI or from what
+zenity prints on OK."""
 
 import json
 import signal
