@@ -127,13 +127,6 @@ def x_pid(window):
     return (xprop_cardinals(window, "_NET_WM_PID") or [0])[0]
 
 
-def windows():
-    """Every window the display server manages, as (pid, title)."""
-    if WAYLAND:
-        return [(v["pid"], v["name"]) for v in sway_views()]
-    return [(x_pid(w), x_title(w)) for w in x_windows()]
-
-
 def front():
     """(pid, title) of the window the display server has focused, or None."""
     if WAYLAND:
