@@ -187,13 +187,13 @@ def keymap():
     return subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
 
 
-@unittest.skipIf(desktops.WAYLAND, "reads XTest's key state and the X keymap")
 class LettingGo(unittest.TestCase):
-    """What the server holds (keys, lent keycodes) is let go of however it ends."""
+    """What the server holds (keys, lent keycodes) is let go of however it ends. On X11 XTest's key
+    state and the X keymap tell; on both desktops the app itself: a key left down would repeat."""
 
     def setUp(self):
         self.apps = []
-        self.layout = keymap()
+        self.layout = None if desktops.WAYLAND else keymap()
 
     def tearDown(self):
         for app in self.apps:
@@ -219,11 +219,20 @@ class LettingGo(unittest.TestCase):
                 self.assertEqual((status, rest, err), (-sig, b"", b""))
                 # It ends at the signal, where typing the rest would take some 6 s more.
                 self.assertLess(time.monotonic() - start, 3.0)
-                self.assertEqual(keys_down(), [])
-                self.assertEqual(keymap(), self.layout)
+                if not desktops.WAYLAND:
+                    self.assertEqual(keys_down(), [])
+                    self.assertEqual(keymap(), self.layout)
                 typed = app.text()
                 self.assertTrue(text.startswith(typed) and len(typed) < len(text), typed)
+                # Nothing repeats after the end, and the next server's typing comes out as sent: no
+                # Shift held over.
+                time.sleep(1.0)
+                self.assertEqual(app.text(), typed)
+                with Desk() as after:
+                    after.result("type_text", text="ok")
+                wait_until("the next typing", lambda: app.text() == typed + "ok")
 
+    @unittest.skipIf(desktops.WAYLAND, "our virtual keyboard's keymap is its own, lent to no one")
     def test_end_of_input_gives_lent_keycodes_back(self):
         app = self.entry()
         desk = Desk().ready()
