@@ -24,16 +24,6 @@ def wait_until(what, check, timeout=10.0, interval=0.05):
     raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
-def xprop_root(name):
-    out = subprocess.run(["xprop", "-root", name], capture_output=True, text=True).stdout
-    return out.split()[-1] if "#" in out else ""
-
-
-def active_window_pid():
-    """The pid of the window in front, on X11 or on sway."""
-    return desktops.front_pid()
-
-
 # Toolkits on Wayland know no screen positions: their controls are placed within their window, whose
 # place on the screen the compositor tells (desktops.window_origin).
 COORDS = Atspi.CoordType.WINDOW if desktops.WAYLAND else Atspi.CoordType.SCREEN
@@ -143,7 +133,7 @@ class App:
         self.proc = subprocess.Popen(list(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
         self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible, timeout)
-        wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid, timeout)
+        wait_until(f"{argv[0]} in front", lambda: desktops.front_pid() == self.proc.pid, timeout)
         # The window manager marks the window active a little before GTK has the keyboard focus.
         wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None, timeout)
 
