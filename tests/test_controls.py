@@ -272,8 +272,11 @@ class Controls(unittest.TestCase):
         app.proc.send_signal(signal.SIGCONT)
         # The window is still listed, and the app answers again.
         self.assertIn(handle, [w["handle"] for w in self.desk.result("list_windows")["windows"]])
-        found = lines(self.desk.result("find_element", handle=handle, typeable=True)["matches"])
-        self.assertEqual([line[1] for line in found], ["Edit"])
+        # It is asked again once it has answered the ping sent when it went silent, which it does after
+        # catching up with what it was asked meanwhile.
+        found = wait_until("the app answering again", lambda: self.desk.call(
+            "find_element", handle=handle, typeable=True).get("result"))
+        self.assertEqual([line[1] for line in lines(found["matches"])], ["Edit"])
 
     def test_qt_tree_clicks_and_typing(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
