@@ -3,8 +3,6 @@
 Every app is started by the test itself (so its standard output can be read: zenity prints an
 entry's text when OK is pressed) and ended by its pid afterwards."""
 
-import json
-import os
 import subprocess
 import time
 
@@ -12,6 +10,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+import desktops  # noqa: E402
 
 
 def wait_until(what, check, timeout=10.0, interval=0.05):
@@ -24,34 +24,18 @@ def wait_until(what, check, timeout=10.0, interval=0.05):
     raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
-def xprop_root(name):
-    out = subprocess.run(["xprop", "-root", name], capture_output=True, text=True).stdout
-    return out.split()[-1] if "#" in out else ""
+# Toolkits on Wayland know no screen positions: their controls are placed within their window, whose
+# place on the screen the compositor tells (desktops.window_origin).
+COORDS = Atspi.CoordType.WINDOW if desktops.WAYLAND else Atspi.CoordType.SCREEN
 
 
-def sway_focused_pid(node=None):
-    """The pid of the view sway has focused (0 for none), from its tree."""
-    if node is None:
-        out = subprocess.run(["swaymsg", "--raw", "-t", "get_tree"], capture_output=True, text=True).stdout
-        node = json.loads(out) if out else {}
-    if node.get("focused") and node.get("pid"):
-        return node["pid"]
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        pid = sway_focused_pid(child)
-        if pid:
-            return pid
-    return 0
+def on_screen(rect, origin):
+    """A rectangle the toolkit reported in COORDS, as (x, y, width, height) in screen points."""
+    return rect.x + origin[0], rect.y + origin[1], rect.width, rect.height
 
 
-def active_window_pid():
-    """The pid of the window in front, on X11 or on sway (tests/desktop --wayland sets SWAYSOCK)."""
-    if os.environ.get("SWAYSOCK"):
-        return sway_focused_pid()
-    window = xprop_root("_NET_ACTIVE_WINDOW")
-    if not window or int(window, 16) == 0:
-        return 0
-    out = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True, text=True).stdout
-    return int(out.split()[-1]) if "=" in out else 0
+def origin_of(node):
+    return desktops.window_origin(node.get_process_id())
 
 
 def find(node, predicate, depth=0):
@@ -92,14 +76,13 @@ def states(node):
 class Control:
     """One node of an app's tree as the app reports it: role, name, description and screen frame."""
 
-    def __init__(self, node):
+    def __init__(self, node, origin=(0, 0)):
         self.node = node
         self.role = node.get_role()
         self.name = node.get_name() or ""
         self.description = node.get_description() or ""
         try:
-            e = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-            self.frame = (e.x, e.y, e.width, e.height)
+            self.frame = on_screen(Atspi.Component.get_extents(node, COORDS), origin)
         except (gi.repository.GLib.Error, TypeError):
             self.frame = None
 
@@ -116,19 +99,20 @@ class Control:
         return f"{self.role.value_nick} {self.name!r} at {self.frame}"
 
 
-def controls(root, depth=0, out=None):
-    """Every node under root, read once, in document order."""
+def controls(root, depth=0, out=None, origin=None):
+    """Every node under root, read once, in document order, with its frame in screen points."""
     out = [] if out is None else out
     if root is None or depth > 40:
         return out
+    origin = origin_of(root) if origin is None else origin
     try:
         if depth > 0:
-            out.append(Control(root))
+            out.append(Control(root, origin))
         count = root.get_child_count()
     except gi.repository.GLib.Error:
         return out
     for i in range(count):
-        controls(root.get_child_at_index(i), depth + 1, out)
+        controls(root.get_child_at_index(i), depth + 1, out, origin)
     return out
 
 
@@ -149,7 +133,7 @@ class App:
         self.proc = subprocess.Popen(list(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
         self.root = wait_until(f"{argv[0]} on the accessibility bus", self._accessible, timeout)
-        wait_until(f"{argv[0]} in front", lambda: active_window_pid() == self.proc.pid, timeout)
+        wait_until(f"{argv[0]} in front", lambda: desktops.front_pid() == self.proc.pid, timeout)
         # The window manager marks the window active a little before GTK has the keyboard focus.
         wait_until(f"the keyboard focus in {argv[0]}", lambda: self.focused() is not None, timeout)
 
@@ -188,13 +172,13 @@ class App:
 
 
 def centre(node):
-    extents = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-    return extents.x + extents.width / 2, extents.y + extents.height / 2
+    x, y, w, h = on_screen(Atspi.Component.get_extents(node, COORDS), origin_of(node))
+    return x + w / 2, y + h / 2
 
 
 def character_centre(node, offset):
-    extents = Atspi.Text.get_character_extents(node, offset, Atspi.CoordType.SCREEN)
-    return extents.x + extents.width / 2, extents.y + extents.height / 2
+    x, y, w, h = on_screen(Atspi.Text.get_character_extents(node, offset, COORDS), origin_of(node))
+    return x + w / 2, y + h / 2
 
 
 def selection(node):

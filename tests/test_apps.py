@@ -3,11 +3,10 @@ private XDG_DATA_HOME (the widget factory, zenity, an app that never opens a win
 its window after 2 s, one that records the arguments it got), the system's own entries, and the
 launcher program beside zandrel-desk.
 
-Runs inside tests/desktop without apps of its own."""
+Runs inside tests/desktop, on X11 or on sway, without apps of its own."""
 
 import json
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -16,6 +15,7 @@ import time
 import unittest
 from urllib.parse import quote
 
+import desktops
 from deskclient import Desk
 
 ZEN_ARGV = ["zenity", "--info", "--title=Zen", "--text=hello"]
@@ -28,25 +28,28 @@ def entry(name, exec_line, **extra):
     return "\n".join(lines) + "\n"
 
 
-def xprop(*args):
-    return subprocess.run(["xprop", *args], capture_output=True, text=True, check=True).stdout
-
-
-def on_screen(handle):
-    """What X and /proc say of a window: (its client's pid, its title, the program that client runs, whether
-    the window manager lists it, whether it is the active window)."""
-    pid = int(xprop("-id", str(handle), "_NET_WM_PID").split("=")[1])
-    title = json.loads(xprop("-id", str(handle), "_NET_WM_NAME").split("=", 1)[1])
+def on_screen(window):
+    """What the display server and /proc say of a listed window: (its client's pid, its title, the program
+    that client runs, whether the window manager lists it, whether it is the active window). On X11 the
+    window is found by its handle, an X window; on sway, which knows nothing of our handles, as the one
+    view of that title."""
+    if desktops.WAYLAND:
+        views = [v for v in desktops.sway_views() if v["name"] == window["title"]]
+        assert len(views) == 1, views
+        pid, title, listed, active = views[0]["pid"], views[0]["name"], True, views[0]["focused"]
+    else:
+        handle = window["handle"]
+        pid, title = desktops.x_pid(handle), desktops.x_title(handle)
+        listed, active = handle in desktops.x_windows(), desktops.x_active_window() == handle
     with open(f"/proc/{pid}/cmdline", "rb") as f:
         argv = [a.decode() for a in f.read().split(b"\0")[:-1]]
-    listed = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", xprop("-root", "_NET_CLIENT_LIST"))]
-    active = re.findall(r"0x[0-9a-f]+", xprop("-root", "_NET_ACTIVE_WINDOW"))
-    return pid, title, argv, handle in listed, bool(active) and int(active[0], 16) == handle
+    return pid, title, argv, listed, active
 
 
 class Apps(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        desktops.require()
         cls.home = tempfile.mkdtemp(prefix="zandrel-apps-")
         apps = os.path.join(cls.home, "data", "applications")
         os.makedirs(os.path.join(apps, "tools"))
@@ -146,7 +149,7 @@ class Apps(unittest.TestCase):
         self.assertEqual((result["launched"], result["app"]), (True, "Widget Factory"))
         self.assertNotIn("note", result)
         window = result["window"]
-        pid, title, argv, listed, active = on_screen(window["handle"])
+        pid, title, argv, listed, active = on_screen(window)
         self.assertEqual((pid, title, argv[0], listed), (window["pid"], window["title"], "gtk3-widget-factory", True))
         running = self.desk.result("list_apps")["apps"]
         self.assertIn(window["pid"], [app["pid"] for app in running])
@@ -161,7 +164,7 @@ class Apps(unittest.TestCase):
         self.assertEqual(again["result"]["note"], "It was already open; brought its window to the front.")
         self.assertEqual(again["result"]["window"]["handle"], window["handle"])
         self.assertTrue(again["result"]["window"]["focused"])
-        self.assertTrue(on_screen(window["handle"])[4], "the window manager has another window active")
+        self.assertTrue(on_screen(window)[4], "the window manager has another window active")
         self.assertGreater(seconds, 5.5)
         self.close_window(window)
         self.close_window(factory["result"]["window"])
@@ -171,7 +174,7 @@ class Apps(unittest.TestCase):
         self.assertTrue(reply["ok"], reply)
         self.assertNotIn("note", reply["result"])
         self.assertIn(os.path.basename(self.text_file), reply["result"]["window"]["title"])
-        _, title, argv, _, _ = on_screen(reply["result"]["window"]["handle"])
+        _, title, argv, _, _ = on_screen(reply["result"]["window"])
         self.assertIn(os.path.basename(self.text_file), title)
         self.assertEqual(argv[-1], self.text_file)
         self.close_window(reply["result"]["window"])
@@ -180,13 +183,13 @@ class Apps(unittest.TestCase):
         reply, _ = self.launch(name="zen dia")
         self.assertEqual(reply["result"]["app"], "Zen Dialog")
         self.assertEqual(reply["result"]["window"]["title"], "Zen")
-        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3], ("Zen", ZEN_ARGV))
+        self.assertEqual(on_screen(reply["result"]["window"])[1:3], ("Zen", ZEN_ARGV))
         self.close_window(reply["result"]["window"])
 
     def test_launch_by_entry_path(self):
         reply, _ = self.launch(name=self.entry_path)
         self.assertEqual(reply["result"]["window"]["title"], "Zen")
-        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3], ("Zen", ZEN_ARGV))
+        self.assertEqual(on_screen(reply["result"]["window"])[1:3], ("Zen", ZEN_ARGV))
         self.close_window(reply["result"]["window"])
 
     def test_a_file_and_a_file_url_open_with_their_default_handler(self):
@@ -207,7 +210,7 @@ class Apps(unittest.TestCase):
     def test_a_window_two_seconds_late_is_waited_for(self):
         reply, seconds = self.launch(name="Slow Starter")
         self.assertEqual(reply["result"]["window"]["title"], "Slow")
-        self.assertEqual(on_screen(reply["result"]["window"]["handle"])[1:3],
+        self.assertEqual(on_screen(reply["result"]["window"])[1:3],
                          ("Slow", ["zenity", "--info", "--title=Slow", "--text=late"]))
         self.assertNotIn("note", reply["result"])
         self.assertGreater(seconds, 2)

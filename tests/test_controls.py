@@ -4,7 +4,8 @@ read through AT-SPI by a separate client (libatspi, tests/gtkapps.py) and throug
 with GTK 3 (gtk3-widget-factory, zenity), GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery
 example).
 
-Runs inside tests/desktop; every app is started by the test itself, and ended by its pid."""
+Runs inside tests/desktop, on X11 or on sway (the apps as Wayland clients); every app is started by the
+test itself, and ended by its pid."""
 
 import os
 import re
@@ -13,6 +14,7 @@ import subprocess
 import time
 import unittest
 
+import desktops
 from deskclient import Desk
 from gtkapps import Atspi, accessible_app, control_at, controls, find, states, text_of
 
@@ -31,7 +33,8 @@ TOOLKIT_ROLES = {"Button": {R.PUSH_BUTTON, R.PUSH_BUTTON_MENU, R.TOGGLE_BUTTON},
                  "Text": {R.LABEL, R.STATIC, R.CAPTION, R.PARAGRAPH, R.TEXT}}
 BOXES = TOOLKIT_ROLES["Edit"] | {R.DOCUMENT_TEXT}
 # What each control tool answers about a stopped app: its tree cannot be read, and nothing is typed.
-NO_TREE = ("Could not read Zenity's controls. Its accessibility tree is not available: the session's accessibility bus "
+NO_TREE = (f"Could not read {desktops.ZENITY}'s controls. Its accessibility tree is not available: "
+           "the session's accessibility bus "
            "must be on (call request_permissions, or turn on assistive technologies in the desktop's accessibility "
            "settings), and apps started before that must be restarted.")
 NOT_IN_FRONT = "Could not bring that app to the front, so typing could go to the wrong window. Click on it first."
@@ -82,7 +85,9 @@ class App:
 
     def controls(self):
         listed = controls(self.root)
-        if self.window_relative:
+        # On Wayland every toolkit places its controls within its window, and gtkapps puts them on
+        # the screen already.
+        if self.window_relative and not desktops.WAYLAND:
             dx, dy = self.content_origin()
             for c in listed:
                 if c.frame:
@@ -133,7 +138,7 @@ def focused(node):
 
 class Controls(unittest.TestCase):
     def setUp(self):
-        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        desktops.require()
         self.desk = Desk().ready()
         self.apps = []
 
@@ -267,8 +272,11 @@ class Controls(unittest.TestCase):
         app.proc.send_signal(signal.SIGCONT)
         # The window is still listed, and the app answers again.
         self.assertIn(handle, [w["handle"] for w in self.desk.result("list_windows")["windows"]])
-        found = lines(self.desk.result("find_element", handle=handle, typeable=True)["matches"])
-        self.assertEqual([line[1] for line in found], ["Edit"])
+        # It is asked again once it has answered the ping sent when it went silent, which it does after
+        # catching up with what it was asked meanwhile.
+        found = wait_until("the app answering again", lambda: self.desk.call(
+            "find_element", handle=handle, typeable=True).get("result"))
+        self.assertEqual([line[1] for line in lines(found["matches"])], ["Edit"])
 
     def test_qt_tree_clicks_and_typing(self):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")

@@ -1,7 +1,8 @@
-"""Mouse, keyboard and guarded typing on a real X desktop, read back from real GTK apps.
+"""Mouse, keyboard and guarded typing on a real desktop, read back from real GTK apps.
 
-Runs inside tests/desktop. Each test starts the zenity dialogs it needs, drives the real zandrel-desk
-as the host does, and reads the result back through AT-SPI or from what zenity prints on OK."""
+Runs inside tests/desktop, on X11 or on sway (--wayland). Each test starts the zenity dialogs it needs,
+drives the real zandrel-desk as the host does, and reads the result back through AT-SPI or from what
+zenity prints on OK."""
 
 import json
 import signal
@@ -10,13 +11,15 @@ import tempfile
 import time
 import unittest
 
+import desktops
 from deskclient import Desk
-from gtkapps import App, Atspi, centre, character_centre, selection, wait_until
+from gtkapps import COORDS, App, Atspi, centre, character_centre, selection, wait_until
 
 
 class Input(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        desktops.require()
         cls.desk = Desk().ready()
         size = cls.desk.result("screen_size")
         # Before any screenshot the bot's coordinates are those of the main display fitted into 1366 × 768.
@@ -51,6 +54,9 @@ class Input(unittest.TestCase):
 
     def test_pointer_position_round_trip(self):
         self.desk.result("move", x=400, y=300)
+        self.assertEqual(self.desk.result("cursor_position"), {"x": 400, "y": 300})
+        if desktops.WAYLAND:
+            return  # Wayland tells no client where the pointer is; the clicks below land where they were sent.
         location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
         fields = dict(line.split("=") for line in location.split())
         self.assertAlmostEqual(int(fields["X"]), 400 * self.screen[0] / self.image_size[0], delta=1)
@@ -80,7 +86,7 @@ class Input(unittest.TestCase):
             text.flush()
             app = self.start("zenity", "--text-info", f"--filename={text.name}", "--width=400", "--height=300")
             view = app.control(Atspi.Role.TEXT)
-            top = lambda: Atspi.Text.get_character_extents(view, 0, Atspi.CoordType.SCREEN).y
+            top = lambda: Atspi.Text.get_character_extents(view, 0, COORDS).y
             before = top()
             place = self.image(centre(view))
             self.desk.result("scroll", dy=5, **place)
@@ -130,6 +136,7 @@ class Input(unittest.TestCase):
         self.desk.result("type_text", text="!", guardPid=app.pid + 100000)
         self.assertEqual(self.submit(app), "kept!")
 
+    @unittest.skipIf(desktops.WAYLAND, "the virtual keyboard brings its own keymap; the seat's layout never applies")
     def test_typing_does_not_depend_on_the_keyboard_layout(self):
         # German moves y, z and the punctuation and puts @ on a third level; Russian has no Latin
         # letters at all. The characters still arrive as sent.
@@ -151,9 +158,7 @@ class Input(unittest.TestCase):
         request = {"id": "long", "op": "type_text", "args": {"text": text}}
         self.desk.write((json.dumps(request) + "\n").encode())
         time.sleep(0.5)
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(other.pid)],
-                                capture_output=True, text=True).stdout.split()[0]
-        subprocess.run(["xdotool", "windowactivate", window], check=True)
+        desktops.activate(other.pid)
         reply = json.loads(self.desk.read_line(timeout=10))
         self.assertFalse(reply["ok"], reply)
         prefix = "Stopped typing after "
@@ -183,11 +188,12 @@ def keymap():
 
 
 class LettingGo(unittest.TestCase):
-    """What the server holds (keys, lent keycodes) is let go of however it ends."""
+    """What the server holds (keys, lent keycodes) is let go of however it ends. On X11 XTest's key
+    state and the X keymap tell; on both desktops the app itself: a key left down would repeat."""
 
     def setUp(self):
         self.apps = []
-        self.layout = keymap()
+        self.layout = None if desktops.WAYLAND else keymap()
 
     def tearDown(self):
         for app in self.apps:
@@ -213,11 +219,20 @@ class LettingGo(unittest.TestCase):
                 self.assertEqual((status, rest, err), (-sig, b"", b""))
                 # It ends at the signal, where typing the rest would take some 6 s more.
                 self.assertLess(time.monotonic() - start, 3.0)
-                self.assertEqual(keys_down(), [])
-                self.assertEqual(keymap(), self.layout)
+                if not desktops.WAYLAND:
+                    self.assertEqual(keys_down(), [])
+                    self.assertEqual(keymap(), self.layout)
                 typed = app.text()
                 self.assertTrue(text.startswith(typed) and len(typed) < len(text), typed)
+                # Nothing repeats after the end, and the next server's typing comes out as sent: no
+                # Shift held over.
+                time.sleep(1.0)
+                self.assertEqual(app.text(), typed)
+                with Desk() as after:
+                    after.result("type_text", text="ok")
+                wait_until("the next typing", lambda: app.text() == typed + "ok")
 
+    @unittest.skipIf(desktops.WAYLAND, "our virtual keyboard's keymap is its own, lent to no one")
     def test_end_of_input_gives_lent_keycodes_back(self):
         app = self.entry()
         desk = Desk().ready()

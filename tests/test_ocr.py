@@ -1,6 +1,6 @@
 """ocr on real captures of a virtual desktop: a zenity window showing a known sentence.
 
-Runs inside tests/desktop with the zenity window of tests/CMakeLists.txt."""
+Runs inside tests/desktop, on X11 or on sway, with the zenity window of tests/CMakeLists.txt."""
 
 import os
 import shutil
@@ -14,7 +14,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+import desktops  # noqa: E402
 from deskclient import Desk, desk_binary  # noqa: E402
+from gtkapps import COORDS, on_screen, origin_of  # noqa: E402
 
 SENTENCE = "Quick brown foxes jump over seven lazy dogs"
 
@@ -37,19 +39,20 @@ def find_label(accessible, text, depth=0):
 def word_boxes(label, text):
     """Each word's box on screen, from the label's character boxes: (word, left, top, right, bottom)."""
     boxes, start = [], 0
+    origin = origin_of(label)
     for word in text.split(" "):
         start = text.index(word, start)
-        chars = [Atspi.Text.get_character_extents(label, i, Atspi.CoordType.SCREEN)
+        chars = [on_screen(Atspi.Text.get_character_extents(label, i, COORDS), origin)
                  for i in range(start, start + len(word))]
-        boxes.append((word, min(c.x for c in chars), min(c.y for c in chars),
-                      max(c.x + c.width for c in chars), max(c.y + c.height for c in chars)))
+        boxes.append((word, min(x for x, _, _, _ in chars), min(y for _, y, _, _ in chars),
+                      max(x + w for x, _, w, _ in chars), max(y + h for _, y, _, h in chars)))
         start += len(word)
     return boxes
 
 
 class Ocr(unittest.TestCase):
     def setUp(self):
-        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        desktops.require()
         self.tmp = tempfile.mkdtemp(prefix="zandrel-ocr-test-")
         self.env = dict(os.environ, TMPDIR=self.tmp)
 
@@ -58,7 +61,7 @@ class Ocr(unittest.TestCase):
 
     def capture(self):
         path = os.path.join(self.tmp, f"zandrel-ocr-{str(uuid.uuid4()).upper()}.png")
-        subprocess.run(["convert", "x:root", f"png:{path}"], check=True, timeout=60)
+        desktops.capture_to(path)
         return path
 
     def test_every_word_of_a_sentence_on_screen_is_found_inside_its_own_box(self):

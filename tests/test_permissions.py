@@ -1,6 +1,6 @@
 """check_permissions, request_permissions and the probe mode of the real binary.
 
-Runs inside tests/desktop (a private Xvfb, session bus and accessibility bus)."""
+Runs inside tests/desktop (a private Xvfb or headless sway, session bus and accessibility bus)."""
 
 import json
 import os
@@ -10,19 +10,31 @@ import tempfile
 import time
 import unittest
 
+import desktops
 from deskclient import Desk, desk_binary
 
 ALL_GRANTED = "All permissions granted."
-# On X11 the note says what each permission takes there, not where another system keeps its settings.
-MISSING = ("Grant Zandrel Desktop the missing permission: screenshots need an X11 display it may read (DISPLAY and "
+# The note says what each permission takes on the desktop in use, not where another system keeps its
+# settings.
+X11_MISSING = ("Grant Zandrel Desktop the missing permission: screenshots need an X11 display it may read (DISPLAY and "
            "XAUTHORITY); mouse, keyboard and controls need the X server's XTest extension and the session's "
            "accessibility bus (call request_permissions to turn it on). Then call check_permissions again; if it "
            "still says missing, restart Zandrel Desktop.")
+WAYLAND_MISSING = ("Grant Zandrel Desktop the missing permission: screenshots need the compositor's screen copy; "
+                   "mouse, keyboard and controls need its virtual pointer and keyboard and the session's "
+                   "accessibility bus (call request_permissions to turn it on). Then call check_permissions again; "
+                   "if it still says missing, restart Zandrel Desktop.")
+MISSING = WAYLAND_MISSING if desktops.WAYLAND else X11_MISSING
+WAYLAND_UNREACHED = ("The desktop runs Wayland without an X11 display, so the desktop tools cannot see or operate it: "
+                     "they work with X11 apps, including apps running under XWayland. Ask the user to start Zandrel "
+                     "Desktop with DISPLAY set to the XWayland display, or to sign in to an X11 session.")
+# What is needed to reach either display server.
+DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK")
 
 
-def status(screen, accessibility, restarting):
+def status(screen, accessibility, restarting, missing=MISSING):
     return {"screenRecording": screen, "accessibility": accessibility, "restarting": restarting,
-            "note": ALL_GRANTED if screen and accessibility else MISSING}
+            "note": ALL_GRANTED if screen and accessibility else missing}
 
 
 def probe(*args, env=None):
@@ -36,7 +48,9 @@ def bus_call(address, *args):
 
 
 def root_property(name):
-    """The root window's string property, or None."""
+    """The root window's string property, or None (always on Wayland, which has no root window)."""
+    if desktops.WAYLAND:
+        return None
     out = subprocess.run(["xprop", "-root", name], capture_output=True, text=True).stdout
     return out.split(" = ", 1)[1].strip().strip('"') if " = " in out else None
 
@@ -45,7 +59,8 @@ class PrivateSessionBus:
     """A session bus of our own on which nothing runs yet; the accessibility launcher is only startable.
 
     A launcher started on it announces its accessibility bus on the shared X display, where the
-    desktop's own accessibility services would find it; close() puts the desktop's announcement back."""
+    desktop's own accessibility services would find it; close() puts the desktop's announcement back.
+    On Wayland there is no such announcement."""
 
     def __init__(self):
         self.announced = root_property("AT_SPI_BUS")
@@ -55,6 +70,9 @@ class PrivateSessionBus:
         # launcher would take over the desktop's accessibility bus socket.
         env = dict(os.environ, XDG_RUNTIME_DIR=self.dir)
         env.pop("AT_SPI_BUS_ADDRESS", None)
+        if desktops.WAYLAND:
+            # The compositor's socket stays where it is, named whole.
+            env["WAYLAND_DISPLAY"] = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"])
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                       f"--address=unix:path={self.dir}/bus", f"--print-address={write_fd}"],
@@ -79,7 +97,7 @@ class PrivateSessionBus:
 
 class Permissions(unittest.TestCase):
     def setUp(self):
-        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        desktops.require()
 
     def test_probe_mode_prints_one_line_in_any_argument_position(self):
         for args in (["--probe-permissions"], ["--verbose", "--probe-permissions", "x"]):
@@ -96,17 +114,19 @@ class Permissions(unittest.TestCase):
         self.assertEqual(desk.result("ping"), "pong")
         self.assertEqual(desk.close(), (0, b"", b""))
 
-    def test_without_an_x_server_or_buses_nothing_is_granted(self):
+    def test_without_a_display_server_or_buses_nothing_is_granted(self):
         with tempfile.TemporaryDirectory() as empty:
             env = {k: v for k, v in os.environ.items()
-                   if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+                   if k not in DISPLAY_VARIABLES + ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
             env["XDG_RUNTIME_DIR"] = empty
             result = probe("--probe-permissions", env=env)
             self.assertEqual((result.returncode, result.stderr), (0, b""))
             self.assertEqual(json.loads(result.stdout), {"screenRecording": False, "accessibility": False})
+            # A session that says it runs Wayland but names no display the server can reach is told so.
+            missing = (WAYLAND_UNREACHED + " " + X11_MISSING) if desktops.WAYLAND else X11_MISSING
             desk = Desk(env=env).ready()
-            self.assertEqual(desk.result("check_permissions"), status(False, False, False))
-            self.assertEqual(desk.result("request_permissions"), status(False, False, False))
+            self.assertEqual(desk.result("check_permissions"), status(False, False, False, missing))
+            self.assertEqual(desk.result("request_permissions"), status(False, False, False, missing))
             self.assertEqual(desk.close(), (0, b"", b""))
 
     def test_a_request_that_switches_accessibility_on_restarts_the_server(self):

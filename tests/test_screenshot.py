@@ -1,30 +1,68 @@
-"""screenshot and zoom on a real X server, checked by pixels against a reference capture of the root
-window taken by ImageMagick.
+"""screenshot and zoom on a real desktop, checked by pixels against a reference capture of the whole
+screen taken by the display server's own tools (ImageMagick on X11, grim on sway).
 
-Runs inside tests/desktop (a private Xvfb of 1920 × 1080). The root window gets a background of
-coloured squares, so that every part of the screen has content whose place is known."""
+Runs inside tests/desktop (1920 × 1080), on X11 or on sway. The desktop gets a background of coloured
+squares, so that every part of the screen has content whose place is known; on sway the widget factory
+floats at the top left, as openbox places it on X11, so that the squares at the bottom right show."""
 
 import base64
 import io
 import os
 import re
+import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 from PIL import Image, ImageChops, ImageDraw, ImageStat
 
+import desktops
 from deskclient import Desk
 
+load_tests = desktops.displays_last
 OCR_NAME = re.compile(r"zandrel-ocr-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.png")
 BACKGROUND = (30, 60, 90)
 
 
 def root_picture():
-    """The whole screen as ImageMagick sees it."""
-    png = subprocess.run(["convert", "x:root", "png:-"], check=True, capture_output=True, timeout=30).stdout
-    return Image.open(io.BytesIO(png)).convert("RGB")
+    """The whole screen as the display server shows it."""
+    return desktops.capture()
+
+
+def settled_picture():
+    """The whole screen once it stays the same: an app that gains or loses the focus redraws its
+    window in the active or the inactive look a moment later."""
+    last = root_picture()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        time.sleep(0.15)
+        picture = root_picture()
+        if differing_fraction(picture, last) < 0.002:  # the factory's spinners turn
+            return picture
+        last = picture
+    raise AssertionError("the screen kept changing")
+
+
+def wait_until_picture(good):
+    """The whole screen once good(picture) holds: a display server shows a changed background or
+    layout a moment after it was asked to."""
+    deadline = time.monotonic() + 10
+    while True:
+        picture = root_picture()
+        if good(picture):
+            return picture
+        if time.monotonic() > deadline:
+            raise AssertionError("the screen did not change as asked")
+        time.sleep(0.1)
+
+
+def wait_for_pattern(folder, box):
+    """Waits until the background pattern shows in that part of the screen."""
+    with Image.open(os.path.join(folder, "background.png")) as pattern:
+        wanted = pattern.convert("RGB").crop(box)
+    wait_until_picture(lambda picture: mean_difference(picture.crop(box), wanted) < 1.0)
 
 
 def delivered(result):
@@ -64,21 +102,30 @@ def differing_fraction(a, b):
     return ImageStat.Stat(grey).mean[0] / 255
 
 
-def xrandr(*args):
-    subprocess.run(["xrandr", *args], check=True, capture_output=True)
-
-
-def set_background():
+def set_background(folder):
     pattern = Image.new("RGB", (1920, 1080), BACKGROUND)
     draw = ImageDraw.Draw(pattern)
     for x in range(0, 1920, 60):
         for y in range(0, 1080, 60):
             draw.rectangle([x + 5, y + 5, x + 40, y + 30], fill=square_colour(x, y))
-    with tempfile.NamedTemporaryFile(suffix=".png") as file:
-        pattern.save(file.name)
-        subprocess.run(["display", "-window", "root", file.name], capture_output=True, timeout=30)
-    if root_picture().getpixel((1919, 1079)) != BACKGROUND:
-        raise RuntimeError("could not set the root window's background")
+    path = os.path.join(folder, "background.png")
+    pattern.save(path)
+    pattern.crop((0, 0, 960, 1080)).save(os.path.join(folder, "left.png"))
+    pattern.crop((960, 0, 1920, 1080)).save(os.path.join(folder, "right.png"))
+    if desktops.WAYLAND:
+        # sway's background program runs as sway's user, which may not be ours.
+        os.chmod(folder, 0o755)
+        for name in ("background", "left", "right"):
+            os.chmod(os.path.join(folder, f"{name}.png"), 0o644)
+        desktops.sway("output", "*", "bg", path, "fill")
+        desktops.sway("[app_id=gtk3-widget-factory]", "floating", "enable,", "move", "position", "0", "0")
+    else:
+        subprocess.run(["display", "-window", "root", path], capture_output=True, timeout=30)
+    deadline = time.monotonic() + 10
+    while root_picture().getpixel((1919, 1079)) != BACKGROUND:
+        if time.monotonic() > deadline:
+            raise RuntimeError("could not set the desktop's background")
+        time.sleep(0.1)
 
 
 def half_away(value):
@@ -102,8 +149,13 @@ def temporary_directory():
 class Screenshot(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        assert "DISPLAY" in os.environ, "run me inside tests/desktop"
-        set_background()
+        desktops.require()
+        cls.folder = tempfile.mkdtemp(prefix="zandrel-screenshot-")
+        set_background(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
     def setUp(self):
         self.copies = []
@@ -112,8 +164,7 @@ class Screenshot(unittest.TestCase):
         for path in self.copies:
             if path and os.path.exists(path):
                 os.unlink(path)
-        for name in ("LEFT", "RIGHT"):
-            subprocess.run(["xrandr", "--delmonitor", name], capture_output=True)
+        desktops.one_display()
 
     def shot(self, desk, op="screenshot", **args):
         result = desk.result(op, **args)
@@ -168,9 +219,14 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
             self.assertEqual(info.st_uid, os.getuid())
 
+    @desktops.leaves_a_display
     def test_two_monitors_give_the_all_view_with_its_layout(self):
-        xrandr("--setmonitor", "LEFT", "960/254x1080/286+0+0", "screen")
-        xrandr("--setmonitor", "*RIGHT", "960/254x1080/286+960+0", "none")
+        desktops.two_displays()
+        if desktops.WAYLAND:
+            # Each output draws a background of its own: each gets its half of the pattern.
+            for output, half in ((desktops.SECOND_OUTPUT, "left"), ("HEADLESS-1", "right")):
+                desktops.sway("output", output, "bg", os.path.join(self.folder, f"{half}.png"), "fill")
+            wait_for_pattern(self.folder, (0, 780, 960, 1080))
         with Desk() as desk:
             reference = root_picture()
             result = self.shot(desk)
@@ -192,9 +248,10 @@ class Screenshot(unittest.TestCase):
             self.assertLess(mean_difference(self.ocr_copy(one), reference.crop((960, 0, 1920, 1080))), 1.0)
 
             # Monitors that leave part of the root uncovered: that part is black in the picture.
-            xrandr("--delmonitor", "RIGHT")
-            xrandr("--setmonitor", "*RIGHT", "960/254x540/143+960+540", "none")
-            reference = root_picture()
+            desktops.shrink_main_display()
+            # X11's root window still holds all of it; grim shows the part no output shows black.
+            reference = wait_until_picture(
+                lambda picture: not desktops.WAYLAND or picture.getpixel((1919, 0)) == (0, 0, 0))
             result = self.shot(desk)
             copy = self.ocr_copy(result)
             self.assertEqual(copy.size, (1920, 1080))
@@ -245,7 +302,7 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(factory["x"], half_away((frame["x"] - corner_x) * 120 / second_w))
             self.assertEqual(factory["y"], half_away((frame["y"] - corner_y) * 90 / second_h))
 
-    def test_a_window_screenshot_shows_the_window_not_what_covers_it(self):
+    def test_a_window_screenshot_is_the_window_or_on_wayland_what_shows_there(self):
         with Desk() as desk:
             windows = desk.result("list_windows")["windows"]
             factory = next(w["handle"] for w in windows if "widget" in w["title"].lower())
@@ -254,13 +311,13 @@ class Screenshot(unittest.TestCase):
             frame = desk.result("front_window")
             self.assertEqual(frame["handle"], factory)
             x, y, w, h = frame["x"], frame["y"], frame["w"], frame["h"]
-            uncovered = root_picture().crop((x, y, x + w, y + h))
+            uncovered = settled_picture().crop((x, y, x + w, y + h))
 
             desk.result("focus_window", handle=dialog)
             cover = desk.result("front_window")
             cx, cy = cover["x"] - x, cover["y"] - y
             covered_area = (cx, cy, cx + cover["w"], cy + cover["h"])
-            covered = root_picture().crop((x, y, x + w, y + h))
+            covered = settled_picture().crop((x, y, x + w, y + h))
             self.assertGreater(mean_difference(covered.crop(covered_area), uncovered.crop(covered_area)), 10,
                                "the dialog does not cover the widget factory")
 
@@ -270,9 +327,12 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(first_quantiser(base64.b64decode(result["image"])), 5)
             copy = self.ocr_copy(result).convert("RGB")
             self.assertEqual(copy.size, (w, h))
-            self.assertLess(mean_difference(copy.crop(covered_area), uncovered.crop(covered_area)), 1.0)
-            self.assertLess(differing_fraction(copy, uncovered), 0.01)  # the factory's spinners turn
-            self.assertLess(looks_like(delivered(result), uncovered), 4.0)
+            # A wlroots compositor copies whole outputs, never one window's own surface: there the parts
+            # of the window that another one covers show what covers it.
+            seen = covered if desktops.WAYLAND else uncovered
+            self.assertLess(mean_difference(copy.crop(covered_area), seen.crop(covered_area)), 1.0)
+            self.assertLess(differing_fraction(copy, seen), 0.01)  # the factory's spinners turn
+            self.assertLess(looks_like(delivered(result), seen), 4.0)
 
             # Without "title" or "handle" the front window is taken, whatever "app" says.
             front = self.shot(desk, window=True, app="gtk3-widget-factory", maxWidth=100)

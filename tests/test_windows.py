@@ -1,18 +1,18 @@
 """Windows and the accessibility layer on a real desktop: the window list, matching and focusing
-through zandrel-desk, checked against the X server's own properties and the apps' own accessibility
-trees (read by libatspi), and the backend's accessibility layer through the test probe.
+through zandrel-desk, checked against the display server's own answers (the X server's properties, or
+sway's tree) and the apps' own accessibility trees (read by libatspi), and the backend's accessibility
+layer through the test probe.
 
-Runs inside tests/desktop with gtk3-widget-factory and a zenity entry window."""
+Runs inside tests/desktop, on X11 or on sway, with gtk3-widget-factory and a zenity entry window."""
 
-import os
-import re
 import signal
 import subprocess
 import time
 import unittest
 
+import desktops
 from deskclient import Desk, Probe
-from gtkapps import Atspi, accessible_app, find, states, xprop_root
+from gtkapps import Atspi, accessible_app, find, states
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # The default mapping fits the 1920 x 1080 screen into 1366 x 768 without distortion.
@@ -25,37 +25,6 @@ def image(value, full, image_full):
     return int(scaled + 0.5) if scaled >= 0 else -int(-scaled + 0.5)
 
 
-def cardinals(window, prop):
-    out = subprocess.run(["xprop", "-id", str(window), prop], capture_output=True, text=True).stdout
-    return [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])] if "=" in out else []
-
-
-def expected_frame(window):
-    """The window's frame in screen points, from xwininfo and the frame extents."""
-    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
-    field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
-    x, y, w, h = field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
-    shadow = cardinals(window, "_GTK_FRAME_EXTENTS")
-    if len(shadow) == 4:
-        x, y, w, h = x + shadow[0], y + shadow[2], w - shadow[0] - shadow[1], h - shadow[2] - shadow[3]
-    border = cardinals(window, "_NET_FRAME_EXTENTS")
-    if len(border) == 4:
-        x, y, w, h = x - border[0], y - border[2], w + border[0] + border[1], h + border[2] + border[3]
-    return x, y, w, h
-
-
-def active_window():
-    """The window the window manager marks active, from the root window's property."""
-    value = xprop_root("_NET_ACTIVE_WINDOW")
-    return int(value, 16) if value else 0
-
-
-def x_pid(window):
-    """The pid the window's client states on it."""
-    pids = cardinals(window, "_NET_WM_PID")
-    return pids[0] if pids else 0
-
-
 def focused_role(pid):
     """The role of the control that has the keyboard focus in that app, as the app reports it."""
     app = accessible_app(pid)
@@ -64,18 +33,8 @@ def focused_role(pid):
 
 
 def pid_of(name):
-    """The newest process running name on this test's display: other desktops on the machine may
-    run the same app."""
-    display = ("DISPLAY=" + os.environ["DISPLAY"]).encode()
-    found = []
-    for pid in subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split():
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                if display in f.read().split(b"\0"):
-                    found.append(int(pid))
-        except OSError:
-            pass
-    return max(found)
+    """The newest process running name on this test's desktop."""
+    return max(desktops.pids_on_this_desktop(name))
 
 
 def wait_until(check, timeout=10.0):
@@ -90,7 +49,7 @@ def wait_until(check, timeout=10.0):
 
 class Windows(unittest.TestCase):
     def setUp(self):
-        self.assertIn("DISPLAY", os.environ, "run me inside tests/desktop")
+        desktops.require()
         self.factory_pid = pid_of("gtk3-widget-factory")
         self.zenity_pid = pid_of("title=Test Entry")
         self.extra = []
@@ -117,9 +76,9 @@ class Windows(unittest.TestCase):
             by_title = {w["title"]: w for w in windows}
             factory, entry = by_title["gtk3-widget-factory"], by_title["Test Entry"]
             self.assertEqual((factory["process"], factory["pid"]), ("Widget Factory", self.factory_pid))
-            self.assertEqual((entry["process"], entry["pid"]), ("Zenity", self.zenity_pid))
+            self.assertEqual((entry["process"], entry["pid"]), (desktops.ZENITY, self.zenity_pid))
             for w in (factory, entry):
-                x, y, width, height = expected_frame(w["handle"])
+                x, y, width, height = desktops.frame(w["pid"], w["title"])
                 left, top = image(x, SCREEN_W, IMAGE_W), image(y, SCREEN_H, IMAGE_H)
                 self.assertEqual((w["x"], w["y"], w["w"], w["h"]),
                                  (left, top, image(x + width, SCREEN_W, IMAGE_W) - left,
@@ -134,9 +93,9 @@ class Windows(unittest.TestCase):
                 self.assertNotIn("note", reply)
                 front = desk.result("front_window")
                 self.assertEqual((front["handle"], front["pid"]), (reply["handle"], pid))
-                self.assertEqual((front["x"], front["y"], front["w"], front["h"]), expected_frame(reply["handle"]))
+                self.assertEqual((front["x"], front["y"], front["w"], front["h"]), desktops.frame(pid, reply["title"]))
                 # The window manager made that window active, and its client is that process.
-                self.assertEqual((active_window(), x_pid(reply["handle"])), (reply["handle"], pid), title)
+                self.assertEqual(desktops.front(), (pid, reply["title"]), title)
                 if pid == self.zenity_pid:
                     self.assertEqual(wait_until(lambda: focused_role(pid)), Atspi.Role.TEXT, title)
 
@@ -145,7 +104,7 @@ class Windows(unittest.TestCase):
             no_match = desk.call("focus_window", title="No such window")
             self.assertFalse(no_match["ok"])
             self.assertIn("Open windows: ", no_match["error"])
-            self.assertIn("Zenity: Test Entry", no_match["error"])
+            self.assertIn(f"{desktops.ZENITY}: Test Entry", no_match["error"])
             status, rest, err = desk.close()
             self.assertEqual((status, rest, err), (0, b"", b""))
 
@@ -167,7 +126,7 @@ class Windows(unittest.TestCase):
             windows = probe.ask(op="windows", pid=self.factory_pid)["windows"]
             self.assertEqual([w["role"] for w in windows], ["AXWindow"])
             # The window element reports the listed frame, so the position pass finds it.
-            self.assertEqual(tuple(windows[0]["frame"]), expected_frame(factory["handle"]))
+            self.assertEqual(tuple(windows[0]["frame"]), desktops.frame(self.factory_pid, factory["title"]))
         slow = probe.ask(op="tree", pid=self.factory_pid, batch=False)
         fast = probe.ask(op="tree", pid=self.factory_pid, batch=True)
         self.assertGreater(slow["count"], 150)
@@ -212,7 +171,7 @@ class Windows(unittest.TestCase):
             reply = desk.call("focus_window", handle=frozen["handle"], timeout=30)
             self.assertLess(time.monotonic() - start, 4.5, reply)
             self.assertEqual(reply, {"id": reply["id"], "ok": True, "result": dict(frozen, focused=True, focusedNow=True)})
-            self.assertEqual((active_window(), x_pid(frozen["handle"])), (frozen["handle"], proc.pid))
+            self.assertEqual(desktops.front(), (proc.pid, "Frozen"))
             # The next request is answered at once, and lists the frozen window.
             start = time.monotonic()
             handles = [w["handle"] for w in desk.result("list_windows")["windows"]]

@@ -134,10 +134,17 @@ std::optional<Rect> AtspiAccessibility::frame(const AtspiElement& element) {
   }
   // Visible controls of a page that is not shown (a stack's other pages) have no area.
   if (got->width <= 0 || got->height <= 0) return std::nullopt;
-  std::optional<Point> origin = contentOrigin(element);
-  if (!origin) return std::nullopt;
-  return Rect{origin->x + got->x, origin->y + got->y, static_cast<double>(got->width),
-              static_cast<double>(got->height)};
+  std::optional<ContentPlace> place = contentPlace(element);
+  if (!place) return std::nullopt;
+  Rect frame{place->origin.x + got->x, place->origin.y + got->y, static_cast<double>(got->width),
+             static_cast<double>(got->height)};
+  // A window larger than the room the compositor gives it (a tiled view narrower than the app's
+  // smallest size) is cut off at its client area: a control whose centre lies past that edge is not
+  // on screen, and a click at its centre would land on whatever is shown there.
+  double cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
+  const Rect& shown = place->shown;
+  if (cx < shown.x || cy < shown.y || cx >= shown.maxX() || cy >= shown.maxY()) return std::nullopt;
+  return frame;
 }
 
 std::string AtspiAccessibility::roleName(const AtspiElement& element, AtspiRole atspiRole) {

@@ -122,7 +122,13 @@ private:
   std::optional<Rect> windowFrame(const AtspiElement& element);
   std::shared_ptr<const AtspiElement> windowAbove(const AtspiElement& element);
   void handDownWindow(const AtspiElement& parent, const std::vector<Element>& children);
-  std::optional<Point> contentOrigin(const AtspiElement& element);
+  // Where the window's coordinates start on screen, and the part of the screen the window's content
+  // is shown in.
+  struct ContentPlace {
+    Point origin;
+    Rect shown;
+  };
+  std::optional<ContentPlace> contentPlace(const AtspiElement& element);
   void sortByStacking(std::vector<Element>& windows);
   void rememberParent(const Element& parent, const std::vector<Element>& children);
 

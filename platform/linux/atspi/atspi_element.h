@@ -60,9 +60,11 @@ public:
   mutable ServerWindowId serverWindow = 0;  // top-level windows: the display server's window it was matched with
   // For applications that place their controls within their window: the top-level window above
   // the element (a copy of its own for a window), handed down by the walk that reached it, and for
-  // that window where the application's window coordinates start on screen, once per run of reads.
+  // that window where the application's window coordinates start on screen and the area its content is
+  // shown in, once per run of reads.
   mutable std::shared_ptr<const AtspiElement> window;
   mutable std::optional<Point> contentOrigin;
+  mutable Rect contentShown;  // the client area the content is shown in, with contentOrigin
   mutable uint64_t contentOriginGeneration = 0;
   mutable Snapshot snapshot;
 

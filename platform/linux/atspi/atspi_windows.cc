@@ -99,10 +99,14 @@ void AtspiAccessibility::handDownWindow(const AtspiElement& parent, const std::v
   for (const Element& child : children) atspiElement(child)->window = top;
 }
 
-std::optional<Point> AtspiAccessibility::contentOrigin(const AtspiElement& element) {
+std::optional<AtspiAccessibility::ContentPlace> AtspiAccessibility::contentPlace(const AtspiElement& element) {
   std::shared_ptr<const AtspiElement> top = windowAbove(element);
   if (!top) return std::nullopt;
-  if (batchReads_ && top->contentOriginGeneration == generation_) return top->contentOrigin;
+  auto place = [&]() -> std::optional<ContentPlace> {
+    if (!top->contentOrigin) return std::nullopt;
+    return ContentPlace{*top->contentOrigin, top->contentShown};
+  };
+  if (batchReads_ && top->contentOriginGeneration == generation_) return place();
   top->contentOriginGeneration = generation_;
   top->contentOrigin.reset();
   ServerWindowId window = serverWindowOf(*top);
@@ -119,7 +123,8 @@ std::optional<Point> AtspiAccessibility::contentOrigin(const AtspiElement& eleme
     origin.y += std::floor(std::max(0.0, (area.height - size->height) / 2));
   }
   top->contentOrigin = origin;
-  return origin;
+  top->contentShown = area;
+  return place();
 }
 
 void AtspiAccessibility::sortByStacking(std::vector<Element>& windows) {

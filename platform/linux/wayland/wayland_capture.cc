@@ -17,6 +17,12 @@ int32_t pixel(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 }  // namespace
 
+Rect onPixelEdges(Rect region, double density) {
+  double left = std::round(region.x * density), top = std::round(region.y * density);
+  double right = std::round(region.maxX() * density), bottom = std::round(region.maxY() * density);
+  return Rect{left / density, top / density, (right - left) / density, (bottom - top) / density};
+}
+
 std::optional<OutputPart> partOf(const LayoutOutput& output, Rect region, double density) {
   // The output's rectangle in the picture's pixels, cut to the picture.
   double left = (output.logical.x - region.x) * density, top = (output.logical.y - region.y) * density;
@@ -64,8 +70,8 @@ std::optional<PixelBuffer> WaylandCapture::region(Rect region) {
   if (!wayland_.get()) return std::nullopt;
   Layout layout = Layout::of(wayland_.outputs());
   if (layout.empty()) return std::nullopt;
-  Rect want = layout.toLayout(region);
-  double density = layout.densityOver(want);
+  double density = layout.densityOver(layout.toLayout(region));
+  Rect want = onPixelEdges(layout.toLayout(region), density);
   double wide = std::round(want.width * density), high = std::round(want.height * density);
   if (!(wide >= 1 && high >= 1 && wide <= kMaxPixels && high <= kMaxPixels)) return std::nullopt;
   std::vector<std::pair<const LayoutOutput*, OutputPart>> parts;

@@ -30,6 +30,11 @@ struct OutputPart {
   OutputBox box;                                // in the output
 };
 
+// The region (layout coordinates) moved out to the nearest pixel edges at density: a picture of it
+// covers the pixels from its rounded left and top edges to its rounded right and bottom ones, so two
+// regions that share an edge share its pixel whatever their sizes.
+Rect onPixelEdges(Rect region, double density);
+
 // Where output shows in a picture of region (layout coordinates) taken at density; nothing when it
 // does not show there.
 std::optional<OutputPart> partOf(const LayoutOutput& output, Rect region, double density);
