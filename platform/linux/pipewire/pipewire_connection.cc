@@ -49,7 +49,7 @@ bool Connection::waitUntil(Clock::time_point deadline, const std::function<bool(
 void Connection::onCoreDone(void* data, uint32_t id, int seq) {
   auto* self = static_cast<Connection*>(data);
   if (id == PW_ID_CORE && seq == self->syncSeq_) {
-    self->synced_ = true;
+    self->answered_ = true;
     self->wake();
   }
 }
@@ -79,7 +79,7 @@ void Connection::onGlobalRemove(void* data, uint32_t id) {
 
 void Connection::ensure(Clock::time_point deadline) {
   const PipeWireClient& pw = pipewireClient();
-  if (connected() && synced_) return;
+  if (connected() && ready_) return;
   if (core_) disconnect();
   if (!context_) {
     context_ = pw.contextNew(loop(), nullptr, 0);
@@ -108,14 +108,21 @@ void Connection::ensure(Clock::time_point deadline) {
   registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
   if (registry_) pw_registry_add_listener(registry_, &registryListener_, &registryEvents, this);
   // The answer to this sync comes after every global the registry announces on binding.
-  synced_ = false;
-  syncSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
-  waitUntil(deadline, [&] { return synced_ || broken_; });
-  if (synced_ && !broken_ && registry_) return;
+  if (registry_ && sync(deadline)) {
+    ready_ = true;
+    return;
+  }
   bool closed = broken_;
   disconnect();
   if (closed) throw std::runtime_error("The PipeWire daemon closed the connection as it was made.");
   throw std::runtime_error("The PipeWire daemon of this session did not answer in time: it may be frozen.");
+}
+
+bool Connection::sync(Clock::time_point deadline) {
+  if (!connected()) return false;
+  answered_ = false;
+  syncSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
+  return waitUntil(deadline, [&] { return answered_ || broken_; }) && !broken_;
 }
 
 const std::string* Connection::node(uint32_t id) const {
@@ -136,7 +143,8 @@ void Connection::disconnect() {
     core_ = nullptr;
   }
   nodes_.clear();
-  synced_ = false;
+  ready_ = false;
+  answered_ = false;
   broken_ = false;
   syncSeq_ = -1;
 }

@@ -32,6 +32,9 @@ public:
   bool connected() const { return core_ && !broken_; }
   // The daemon went away (or broke the protocol): the connection and every stream on it are dead.
   bool broken() const { return core_ && broken_; }
+  // One round trip: every event the daemon sent before it has been handled (a node announced
+  // elsewhere a moment ago is in the list now). False when no answer came before the deadline.
+  bool sync(Clock::time_point deadline);
   // Closes the connection (the streams on it must be gone first).
   void disconnect();
 
@@ -66,7 +69,8 @@ private:
   spa_hook coreListener_{};
   spa_hook registryListener_{};
   int syncSeq_ = -1;
-  bool synced_ = false;
+  bool answered_ = false;  // the daemon answered the last sync
+  bool ready_ = false;     // the node list has been read through once
   bool broken_ = false;
   std::map<uint32_t, std::string> nodes_;
   std::function<void(uint32_t)> nodeRemoved_;

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/linux/pipewire/pipewire_connection.h"
 #include "platform/linux/pipewire/pipewire_stream.h"
@@ -38,12 +39,14 @@ struct Frames::State {
   ~State() {
     Locked locked(connection);
     if (timer) pw_loop_destroy_source(connection.loop(), timer);
+    retired.clear();
     streams.clear();
   }
 
   static void onTimer(void* data, uint64_t) {
     auto* self = static_cast<State*>(data);
     auto now = Clock::now();
+    self->retired.clear();
     auto idle = std::chrono::milliseconds(self->idleMs);
     std::erase_if(self->streams, [&](const auto& entry) {
       const Stream& s = *entry.second;
@@ -58,30 +61,36 @@ struct Frames::State {
   // Streams die with the connection to a daemon that went away.
   void dropAllIfBroken() {
     if (!connection.broken()) return;
+    retired.clear();
     streams.clear();
     connection.disconnect();
   }
 
-  std::shared_ptr<Stream> streamFor(uint32_t node) {
+  std::shared_ptr<Stream> streamFor(uint32_t node, Clock::time_point deadline) {
     auto found = streams.find(node);
     if (found != streams.end()) return found->second;
     const std::string* serial = connection.node(node);
+    // A node the compositor made a moment ago may not have reached this connection's list yet.
+    if (!serial && connection.sync(deadline)) serial = connection.node(node);
     if (!serial) throw streamError(node, "does not exist: PipeWire has no node of that number.");
     auto stream = std::make_shared<Stream>(connection, node, *serial);
     streams[node] = stream;
     return stream;
   }
 
-  void drop(uint32_t node, const std::shared_ptr<Stream>& stream) {
+  // A stream that ended or failed on its own: the library may still be tearing down its side of it
+  // (the session manager destroyed its node), so it is destroyed on a later round of the loop.
+  void retire(uint32_t node, const std::shared_ptr<Stream>& stream) {
     auto found = streams.find(node);
     if (found != streams.end() && found->second == stream) streams.erase(found);
-    stream->close();
+    retired.push_back(stream);
   }
 
   Connection connection;
   int idleMs;
   spa_source* timer = nullptr;
   std::map<uint32_t, std::shared_ptr<Stream>> streams;
+  std::vector<std::shared_ptr<Stream>> retired;  // destroyed by the next tick of the timer
   int calls = 0;
   Clock::time_point lastCall = Clock::now();
 };
@@ -111,7 +120,7 @@ PixelBuffer Frames::frame(uint32_t nodeId, int limitMs) {
 
   s.dropAllIfBroken();
   s.connection.ensure(deadline);
-  std::shared_ptr<Stream> stream = s.streamFor(nodeId);
+  std::shared_ptr<Stream> stream = s.streamFor(nodeId, deadline);
   ++stream->waiters;
   s.connection.waitUntil(deadline, [&] {
     return stream->hasPicture() || stream->failed() || stream->ended() || stream->closed() || s.connection.broken();
@@ -126,11 +135,11 @@ PixelBuffer Frames::frame(uint32_t nodeId, int limitMs) {
   }
   if (stream->failed()) {
     std::string why = stream->error();
-    s.drop(nodeId, stream);
+    s.retire(nodeId, stream);
     throw streamError(nodeId, "failed: " + why + ".");
   }
   if (stream->ended()) {
-    s.drop(nodeId, stream);
+    s.retire(nodeId, stream);
     throw streamError(nodeId, "has ended.");
   }
   if (stream->hasPicture()) return stream->picture();

@@ -112,9 +112,15 @@ void Stream::onStateChanged(void* data, pw_stream_state old, pw_stream_state sta
   if (state == PW_STREAM_STATE_ERROR) {
     self->failed_ = true;
     self->error_ = error && *error ? error : "unknown error";
-  } else if (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_CONNECTING) {
-    // Unlinked after it was linked: its node went away.
-    self->ended_ = true;
+  } else if (state == PW_STREAM_STATE_UNCONNECTED && old != PW_STREAM_STATE_UNCONNECTED) {
+    // Unlinked after its format was agreed: its node went away. Unlinked before: the session manager
+    // found nothing to link it to, the node being no video source.
+    if (self->negotiated_) {
+      self->ended_ = true;
+    } else {
+      self->failed_ = true;
+      self->error_ = "its node is not a video source that can be read";
+    }
   }
   self->connection_.wake();
 }
@@ -125,6 +131,7 @@ void Stream::onParamChanged(void* data, uint32_t id, const spa_pod* param) {
   spa_video_info_raw info{};
   if (spa_format_video_raw_parse(param, &info) < 0) return;
   self->format_ = Layout{orderOf(info.format), clampToInt(info.size.width), clampToInt(info.size.height)};
+  self->negotiated_ = true;
 
   uint8_t bytes[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof(bytes));

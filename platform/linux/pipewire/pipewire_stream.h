@@ -69,6 +69,7 @@ private:
   pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
   bool failed_ = false;
   bool ended_ = false;
+  bool negotiated_ = false;  // a format was agreed
   std::string error_;
   Layout format_;      // as negotiated
   pw_buffer* held_ = nullptr;
