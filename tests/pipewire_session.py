@@ -209,3 +209,95 @@ class Probe:
             self.process.wait()
         for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
             stream.close()
+
+
+class Mutter:
+    """Headless Mutter in the session (its virtual monitor named by size), with the screen-cast and
+    remote-desktop sessions made over D-Bus as the GNOME backend makes them."""
+
+    def __init__(self, session, size='1280x720'):
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        self.session = session
+        self.process = subprocess.Popen(
+            ['mutter', '--headless', '--wayland', '--no-x11', '--virtual-monitor', size],
+            env=session.env, stdout=session.log, stderr=session.log)
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            session.bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        names = ('org.gnome.Mutter.ScreenCast', 'org.gnome.Mutter.RemoteDesktop', 'org.gnome.Mutter.DisplayConfig')
+        session._wait(lambda: all(self._owned(n) for n in names), 'Mutter did not take its D-Bus names', 30)
+
+    def _owned(self, name):
+        if self.process.poll() is not None:
+            raise RuntimeError(f'Mutter ended with status {self.process.returncode}')
+        reply = self.bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                                   'NameHasOwner', self.GLib.Variant('(s)', (name,)), None,
+                                   self.Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+
+    def _call(self, name, path, interface, method, args=None, reply='()'):
+        return self.bus.call_sync(name, path, interface, method, args, self.GLib.VariantType(reply),
+                                  self.Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+    def connectors(self):
+        """The connectors of the monitors DisplayConfig lists."""
+        state = self._call('org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig',
+                           'org.gnome.Mutter.DisplayConfig', 'GetCurrentState', None,
+                           '(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})')
+        return [monitor[0][0] for monitor in state[1]]
+
+    def cast(self, connector='', cursor_mode=0):
+        """Starts a remote-desktop session with a screen cast of the monitor; returns (node, session path).
+        cursor_mode 1 paints the pointer into the frames."""
+        GLib = self.GLib
+        (desktop,) = self._call('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop',
+                                'org.gnome.Mutter.RemoteDesktop', 'CreateSession', None, '(o)')
+        (session_id,) = self._call('org.gnome.Mutter.RemoteDesktop', desktop, 'org.freedesktop.DBus.Properties',
+                                   'Get', GLib.Variant('(ss)', ('org.gnome.Mutter.RemoteDesktop.Session', 'SessionId')),
+                                   '(v)')
+        (cast,) = self._call('org.gnome.Mutter.ScreenCast', '/org/gnome/Mutter/ScreenCast',
+                             'org.gnome.Mutter.ScreenCast', 'CreateSession',
+                             GLib.Variant('(a{sv})', ({'remote-desktop-session-id': GLib.Variant('s', session_id)},)),
+                             '(o)')
+        (stream,) = self._call('org.gnome.Mutter.ScreenCast', cast, 'org.gnome.Mutter.ScreenCast.Session',
+                               'RecordMonitor',
+                               GLib.Variant('(sa{sv})', (connector, {'cursor-mode': GLib.Variant('u', cursor_mode)})),
+                               '(o)')
+        self.streams = getattr(self, 'streams', {})
+        self.streams[desktop] = stream
+        nodes = []
+        loop = GLib.MainLoop()
+
+        def added(_bus, _sender, _path, _interface, _signal, parameters):
+            nodes.append(parameters.unpack()[0])
+            loop.quit()
+
+        subscription = self.bus.signal_subscribe('org.gnome.Mutter.ScreenCast', 'org.gnome.Mutter.ScreenCast.Stream',
+                                                 'PipeWireStreamAdded', stream, None,
+                                                 self.Gio.DBusSignalFlags.NONE, added)
+        self._call('org.gnome.Mutter.RemoteDesktop', desktop, 'org.gnome.Mutter.RemoteDesktop.Session', 'Start')
+        GLib.timeout_add(10000, loop.quit)
+        loop.run()
+        self.bus.signal_unsubscribe(subscription)
+        if not nodes:
+            raise RuntimeError('Mutter announced no PipeWire stream within 10 s')
+        return nodes[0], desktop
+
+    def move_pointer(self, desktop, x, y):
+        """Moves the pointer to (x, y) of the session's screen-cast stream."""
+        self._call('org.gnome.Mutter.RemoteDesktop', desktop, 'org.gnome.Mutter.RemoteDesktop.Session',
+                   'NotifyPointerMotionAbsolute', self.GLib.Variant('(sdd)', (self.streams[desktop], x, y)))
+
+    def stop(self, desktop):
+        self._call('org.gnome.Mutter.RemoteDesktop', desktop, 'org.gnome.Mutter.RemoteDesktop.Session', 'Stop')
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.bus.close_sync(None)

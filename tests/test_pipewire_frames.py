@@ -4,7 +4,7 @@ with a video source of known colours standing in for a compositor's screen cast.
 import time
 import unittest
 
-from pipewire_session import PipeWireSession
+from pipewire_session import Mutter, PipeWireSession
 
 RED, GREEN, BLUE, WHITE, MAGENTA, CYAN = 0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0xff00ff, 0x00ffff
 
@@ -110,6 +110,16 @@ class Streams(SessionTest):
         source.wait_for('streaming', after=1)
         self.assertQuiet(probe)
 
+    def test_a_forgotten_stream_gives_its_buffers_back_to_the_source(self):
+        # A producer keeps its buffers from one consumer to the next; each buffer a consumer kept
+        # would be lost to it, and it has at most eight.
+        probe = self.session.probe()
+        source = self.session.source()
+        for _ in range(12):
+            self.assertPicture(probe.frame(source.node, 3000, corners(64, 48)), 64, 48)
+            probe.forget(source.node)
+        self.assertQuiet(probe)
+
     def test_nodes_that_give_no_picture_fail_within_the_limit(self):
         probe = self.session.probe()
         answer = probe.frame(4000000, 3000)
@@ -210,6 +220,41 @@ class DaemonFaults(SessionTest):
             self.session.freeze(False)
         self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
         self.assertQuiet(probe)
+
+
+class MutterScreenCast(SessionTest):
+    """A real screen cast: headless Mutter's virtual monitor, as the GNOME backend reads it."""
+
+    def test_the_monitor_of_a_screen_cast_is_read_kept_warm_and_ended_with_its_session(self):
+        mutter = Mutter(self.session, '1280x720')
+        try:
+            connectors = mutter.connectors()
+            self.assertEqual(len(connectors), 1, connectors)
+            node, desktop = mutter.cast(connectors[0])
+            probe = self.session.probe()
+            points = [(0, 0), (640, 360), (1279, 719)]
+            first = probe.frame(node, 5000, points)
+            self.assertNotIn('error', first)
+            self.assertEqual((first['width'], first['height']), (1280, 720))
+            # Nothing moves on the stage: the warm stream hands the same picture again.
+            self.assertEqual(probe.frame(node, 5000, points)['colours'], first['colours'])
+            self.assertTrue(probe.warm(node))
+            mutter.stop(desktop)
+            deadline = time.monotonic() + 5
+            answer = {}
+            while time.monotonic() < deadline:
+                answer = probe.frame(node, 1000)
+                if 'error' in answer:
+                    break
+                time.sleep(0.05)
+            self.assertRegex(answer.get('error', ''), f'^The screen cast stream {node} (has ended|does not exist)')
+            # The monitor again, through the connector's empty name (the primary monitor).
+            node, desktop = mutter.cast('')
+            self.assertEqual(probe.frame(node, 5000, points)['colours'], first['colours'])
+            mutter.stop(desktop)
+            self.assertQuiet(probe)
+        finally:
+            mutter.close()
 
 
 if __name__ == '__main__':

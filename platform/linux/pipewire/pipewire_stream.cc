@@ -97,10 +97,12 @@ Stream::~Stream() { close(); }
 
 void Stream::close() {
   if (!stream_) return;
-  // The picture of the held buffer is kept: a caller may still be handed it.
+  // The picture of the held buffer is kept: a caller may still be handed it. The buffer itself goes
+  // back to the producer: a producer keeps its buffers from one consumer to the next (Mutter does),
+  // and one never given back would be lost to it for good.
   if (held_ && !pictureCurrent_) takeHeld();
+  releaseHeld();
   spa_hook_remove(&listener_);
-  held_ = nullptr;
   pipewireClient().streamDestroy(stream_);
   stream_ = nullptr;
   connection_.wake();
