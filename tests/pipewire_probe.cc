@@ -5,6 +5,8 @@
 //                                   or {"error": sentence, "ms"}
 //   forget NODE                   → {"ok":true}
 //   warm NODE                     → {"warm":true|false}
+//   together NODE... LIMIT_MS     → {"answers":[one answer as of frame for each node]}: the frames
+//                                   asked for at once, from a thread each
 //
 // --idle MS sets the reader's idle time.
 
@@ -14,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/linux/pipewire/pipewire_frames.h"
 
@@ -50,6 +54,26 @@ json frame(zandrel::linux::pipewire::Frames& frames, std::istringstream& words) 
   }
 }
 
+// The frames of several nodes asked for at the same moment, each from its own thread.
+json together(zandrel::linux::pipewire::Frames& frames, std::istringstream& words) {
+  std::vector<std::string> nodes;
+  std::string word;
+  while (words >> word) nodes.push_back(word);
+  if (nodes.size() < 2) return {{"error", "together needs nodes and a limit"}};
+  std::string limit = nodes.back();
+  nodes.pop_back();
+  std::vector<json> answers(nodes.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    threads.emplace_back([&, i] {
+      std::istringstream one(nodes[i] + " " + limit);
+      answers[i] = frame(frames, one);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  return {{"answers", answers}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +92,12 @@ int main(int argc, char** argv) {
     } else if (op == "forget" && words >> node) {
       frames.forget(node);
       out = {{"ok", true}};
+    } else if (op == "together") {
+      out = together(frames, words);
     } else if (op == "warm" && words >> node) {
       out = {{"warm", frames.warm(node)}};
     } else {
-      out = {{"error", "usage: frame NODE LIMIT_MS [X,Y ...] | forget NODE | warm NODE"}};
+      out = {{"error", "usage: frame NODE LIMIT_MS [X,Y ...] | forget NODE | warm NODE | together NODE... LIMIT_MS"}};
     }
     std::cout << out.dump() << std::endl;
   }

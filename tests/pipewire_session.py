@@ -78,8 +78,8 @@ class PipeWireSession:
         self.children.append(source)
         return source
 
-    def probe(self, *args):
-        probe = Probe(self.env, list(args))
+    def probe(self, *args, env=None):
+        probe = Probe(dict(self.env, **(env or {})), list(args))
         self.children.append(probe)
         return probe
 

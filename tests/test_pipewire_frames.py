@@ -110,6 +110,18 @@ class Streams(SessionTest):
         source.wait_for('streaming', after=1)
         self.assertQuiet(probe)
 
+    def test_frames_asked_for_at_once_from_threads_share_one_connection(self):
+        # The first call of each thread finds no connection yet: one connects, the others wait for it.
+        sources = [self.session.source(), self.session.source('--format', 'RGBx', '--size', '32x16')]
+        probe = self.session.probe()
+        nodes = [s.node for s in sources] * 3
+        answers = probe.ask(f'together {" ".join(map(str, nodes))} 5000')['answers']
+        self.assertEqual([(a.get('width'), a.get('height')) for a in answers], [(64, 48), (32, 16)] * 3, answers)
+        for source in sources:
+            self.assertTrue(probe.warm(source.node))
+            self.assertEqual(source.events().count('streaming'), 1, source.events())
+        self.assertQuiet(probe)
+
     def test_a_forgotten_stream_gives_its_buffers_back_to_the_source(self):
         # A producer keeps its buffers from one consumer to the next; each buffer a consumer kept
         # would be lost to it, and it has at most eight.
@@ -206,6 +218,16 @@ class DaemonFaults(SessionTest):
         self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
         self.assertTrue(probe.warm(source.node))
         self.assertQuiet(probe)
+
+    def test_the_library_log_is_shown_only_when_asked_for(self):
+        self.session.kill_daemon()
+        try:
+            for debug, shown in ((None, False), ('3', True)):
+                probe = self.session.probe(env={'PIPEWIRE_DEBUG': debug} if debug else None)
+                self.assertIn('No PipeWire daemon answers', probe.frame(1, 1000)['error'])
+                self.assertEqual(probe.stderr() != '', shown, f'PIPEWIRE_DEBUG={debug}')
+        finally:
+            self.session.start_daemon()
 
     def test_a_frozen_daemon_fails_the_frame_within_the_limit(self):
         source = self.session.source()

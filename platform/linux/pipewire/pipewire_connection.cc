@@ -80,6 +80,20 @@ void Connection::onGlobalRemove(void* data, uint32_t id) {
 void Connection::ensure(Clock::time_point deadline) {
   const PipeWireClient& pw = pipewireClient();
   if (connected() && ready_) return;
+  // Another caller is connecting (its wait released the lock): its connection serves this one too.
+  if (connecting_) {
+    waitUntil(deadline, [&] { return !connecting_; });
+    if (connected() && ready_) return;
+    if (connecting_) throw std::runtime_error("The PipeWire daemon of this session did not answer in time: it may be frozen.");
+  }
+  connecting_ = true;
+  struct Done {
+    Connection& c;
+    ~Done() {
+      c.connecting_ = false;
+      c.wake();
+    }
+  } done{*this};
   if (core_) disconnect();
   if (!context_) {
     context_ = pw.contextNew(loop(), nullptr, 0);

@@ -71,6 +71,7 @@ private:
   int syncSeq_ = -1;
   bool answered_ = false;  // the daemon answered the last sync
   bool ready_ = false;     // the node list has been read through once
+  bool connecting_ = false;  // a caller is waiting for the daemon's first answer
   bool broken_ = false;
   std::map<uint32_t, std::string> nodes_;
   std::function<void(uint32_t)> nodeRemoved_;
