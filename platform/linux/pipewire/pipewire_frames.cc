@@ -61,6 +61,10 @@ struct Frames::State {
   // Streams die with the connection to a daemon that went away.
   void dropAllIfBroken() {
     if (!connection.broken()) return;
+    // Closed here, not when their last holder lets go: a caller still waiting on one must not
+    // destroy it after the connection it was made on.
+    for (auto& [node, stream] : streams) stream->close();
+    for (auto& stream : retired) stream->close();
     retired.clear();
     streams.clear();
     connection.disconnect();
