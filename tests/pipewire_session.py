@@ -162,6 +162,10 @@ class TestSource:
         self.process.stdin.write(f'colour {rgb:06x}\n')
         self.process.stdin.flush()
 
+    def resize(self, width, height):
+        self.process.stdin.write(f'size {width}x{height}\n')
+        self.process.stdin.flush()
+
     def close(self):
         if self.process.poll() is None:
             try:

@@ -157,6 +157,16 @@ void onParam(void* data, uint32_t id, const spa_pod* param) {
   pw_stream_update_params(s->stream, params, n);
 }
 
+// The one format this source sends, at its size now.
+const spa_pod* offer(const Source& s, spa_pod_builder& builder) {
+  spa_rectangle size{static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height)};
+  spa_fraction rate{50, 1};
+  return static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+      SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(s.format),
+      SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,24 +216,29 @@ int main(int argc, char** argv) {
   s.timer = pw_loop_add_timer(pw_thread_loop_get_loop(s.loop), onTimer, &s);
   uint8_t bytes[1024];
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof(bytes));
-  spa_rectangle size{static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height)};
-  spa_fraction rate{50, 1};
-  const spa_pod* params[] = {static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-      SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format, SPA_POD_Id(s.format),
-      SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)))};
+  const spa_pod* params[] = {offer(s, builder)};
   pw_stream_connect(s.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                     static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
   pw_thread_loop_start(s.loop);
   pw_thread_loop_unlock(s.loop);
 
-  // "colour RRGGBB" changes the top left quadrant from the next buffer on; end of input ends the source.
+  // "colour RRGGBB" changes the top left quadrant from the next buffer on, "size WxH" offers the
+  // format at a new size (as a monitor whose mode changed); end of input ends the source.
   char line[128];
   while (std::fgets(line, sizeof(line), stdin)) {
     unsigned colour = 0;
+    int width = 0, height = 0;
     if (std::sscanf(line, "colour %x", &colour) == 1) {
       pw_thread_loop_lock(s.loop);
       s.topLeft = colour;
+      pw_thread_loop_unlock(s.loop);
+    } else if (std::sscanf(line, "size %dx%d", &width, &height) == 2) {
+      pw_thread_loop_lock(s.loop);
+      s.width = width;
+      s.height = height;
+      spa_pod_builder resized = SPA_POD_BUILDER_INIT(bytes, sizeof(bytes));
+      const spa_pod* offered[] = {offer(s, resized)};
+      pw_stream_update_params(s.stream, offered, 1);
       pw_thread_loop_unlock(s.loop);
     }
   }

@@ -89,6 +89,29 @@ class Streams(SessionTest):
         self.assertEqual(source.events().count('streaming'), 1, source.events())
         self.assertQuiet(probe)
 
+    def test_a_new_size_is_negotiated_on_the_warm_stream(self):
+        # A monitor whose mode changed: the producer offers a new size, its buffers are replaced.
+        probe = self.session.probe()
+        source = self.session.source('--padding', '8')
+        self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
+        old = (64, 48)
+        for width, height in ((40, 30), (100, 20)):
+            source.resize(width, height)
+            deadline = time.monotonic() + 5
+            answer = {}
+            while time.monotonic() < deadline:
+                answer = probe.frame(source.node, 1000, corners(width, height))
+                size = (answer.get('width'), answer.get('height'))
+                if size == (width, height):
+                    break
+                # Until then, the picture of the old size.
+                self.assertEqual(size, old, answer)
+                time.sleep(0.01)
+            self.assertPicture(answer, width, height)
+            old = (width, height)
+        self.assertTrue(probe.warm(source.node))
+        self.assertQuiet(probe)
+
     def test_corrupted_and_empty_buffers_are_never_shown(self):
         probe = self.session.probe()
         source = self.session.source('--spoiled')
