@@ -185,15 +185,14 @@ class Streams(SessionTest):
         self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
         source.close()
         deadline = time.monotonic() + 5
-        answer = {}
-        while time.monotonic() < deadline:
-            answer = probe.frame(source.node, 1000)
-            if 'error' in answer:
-                break
+        while probe.warm(source.node) and time.monotonic() < deadline:
             time.sleep(0.02)
-        self.assertIn('error', answer)
-        self.assertRegex(answer['error'], f'^The screen cast stream {source.node} (has ended|does not exist)')
         self.assertFalse(probe.warm(source.node))
+        answer = probe.frame(source.node, 1000)
+        self.assertEqual(answer.get('error'), f'The screen cast stream {source.node} has ended.')
+        # Then it is forgotten, and its node is gone from the daemon.
+        answer = probe.frame(source.node, 1000)
+        self.assertRegex(answer.get('error'), f'^The screen cast stream {source.node} does not exist')
         self.assertQuiet(probe)
 
 
@@ -227,13 +226,14 @@ class DaemonFaults(SessionTest):
         source = self.session.source()
         self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
         self.session.kill_daemon()
-        answer = probe.frame(source.node, 2000, wait=10)
+        # The closed socket is seen at once, long before the limit.
+        answer = probe.frame(source.node, 5000, wait=10)
         self.assertIn('error', answer)
         self.assertIn('PipeWire', answer['error'])
-        self.assertLess(answer['ms'], 2500)
+        self.assertLess(answer['ms'], 1000)
         # No daemon at all now: the same, at once.
         answer = probe.frame(source.node, 2000, wait=10)
-        self.assertIn('No PipeWire daemon answers', answer['error'])
+        self.assertEqual(answer['error'], 'No PipeWire daemon answers in this session: screen cast streams need one.')
         self.assertLess(answer['ms'], 500)
         source.close()
         self.session.start_daemon()
@@ -286,13 +286,9 @@ class MutterScreenCast(SessionTest):
             self.assertTrue(probe.warm(node))
             mutter.stop(desktop)
             deadline = time.monotonic() + 5
-            answer = {}
-            while time.monotonic() < deadline:
-                answer = probe.frame(node, 1000)
-                if 'error' in answer:
-                    break
-                time.sleep(0.05)
-            self.assertRegex(answer.get('error', ''), f'^The screen cast stream {node} (has ended|does not exist)')
+            while probe.warm(node) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            self.assertEqual(probe.frame(node, 1000).get('error'), f'The screen cast stream {node} has ended.')
             # The monitor again, through the connector's empty name (the primary monitor).
             node, desktop = mutter.cast('')
             self.assertEqual(probe.frame(node, 5000, points)['colours'], first['colours'])

@@ -54,11 +54,12 @@ void Connection::onCoreDone(void* data, uint32_t id, int seq) {
   }
 }
 
-void Connection::onCoreError(void* data, uint32_t id, int, int, const char*) {
-  // Errors about other objects are the streams' own (they arrive as a stream's error state); an
-  // error about the core itself, a closed socket among them, ends the connection.
+void Connection::onCoreError(void* data, uint32_t id, int, int res, const char*) {
+  // Errors about other objects are the streams' own (they arrive as a stream's error state). The
+  // core reports more than a lost connection (a call on a node the session manager destroyed a
+  // moment before is "unknown resource", -ENOENT): only a closed socket ends the connection.
   auto* self = static_cast<Connection*>(data);
-  if (id != PW_ID_CORE) return;
+  if (id != PW_ID_CORE || res != -EPIPE) return;
   self->broken_ = true;
   self->wake();
 }
@@ -101,8 +102,7 @@ void Connection::ensure(Clock::time_point deadline) {
   }
   core_ = pw.contextConnect(context_, nullptr, 0);
   if (!core_) {
-    throw std::runtime_error(std::string("No PipeWire daemon answers in this session (") + std::strerror(errno) +
-                             "): screen cast streams need one.");
+    throw std::runtime_error("No PipeWire daemon answers in this session: screen cast streams need one.");
   }
   static const pw_core_events coreEvents = [] {
     pw_core_events events{};
