@@ -38,7 +38,11 @@ class PipeWireSession:
         self.wireplumber = None
         self.children = []
         self.log = open(os.path.join(self.runtime, 'daemon.log'), 'ab')
-        self.start_daemon()
+        try:
+            self.start_daemon()
+        except BaseException:
+            self.close()
+            raise
 
     def start_daemon(self):
         log = self.log
@@ -229,8 +233,13 @@ class Mutter:
         self.bus = Gio.DBusConnection.new_for_address_sync(
             session.bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
             None, None)
+        self.streams = {}  # the screen-cast stream of each remote-desktop session
         names = ('org.gnome.Mutter.ScreenCast', 'org.gnome.Mutter.RemoteDesktop', 'org.gnome.Mutter.DisplayConfig')
-        session._wait(lambda: all(self._owned(n) for n in names), 'Mutter did not take its D-Bus names', 30)
+        try:
+            session._wait(lambda: all(self._owned(n) for n in names), 'Mutter did not take its D-Bus names', 30)
+        except BaseException:
+            self.close()
+            raise
 
     def _owned(self, name):
         if self.process.poll() is not None:
@@ -268,7 +277,6 @@ class Mutter:
                                'RecordMonitor',
                                GLib.Variant('(sa{sv})', (connector, {'cursor-mode': GLib.Variant('u', cursor_mode)})),
                                '(o)')
-        self.streams = getattr(self, 'streams', {})
         self.streams[desktop] = stream
         nodes = []
         loop = GLib.MainLoop()
