@@ -98,7 +98,11 @@ std::vector<ExtensionVariant> packagedVariants() {
   } else {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) roots.push_back(self.parent_path().parent_path() / "share" / "zandrel" / "gnome-shell");
+    if (!error) {
+      roots.push_back(self.parent_path().parent_path() / "share" / "zandrel" / "gnome-shell");
+      // A build tree stages them beside the program.
+      roots.push_back(self.parent_path() / "gnome-shell");
+    }
   }
   std::vector<ExtensionVariant> out;
   for (const fs::path& root : roots) {
@@ -108,6 +112,7 @@ std::vector<ExtensionVariant> packagedVariants() {
       if (!fs::exists(folder / "metadata.json", error)) continue;
       out.push_back({folder.string(), shellVersionsOf(folder / "metadata.json")});
     }
+    if (!out.empty()) break;
   }
   std::sort(out.begin(), out.end(), [](const ExtensionVariant& a, const ExtensionVariant& b) { return a.folder < b.folder; });
   return out;

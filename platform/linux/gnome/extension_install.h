@@ -21,7 +21,8 @@ std::optional<ExtensionVariant> variantFor(const std::vector<ExtensionVariant>& 
                                            const std::string& shellVersion);
 
 // The packaged variants: share/zandrel/gnome-shell/<variant>/desk-windows@zandrel beside the
-// program's folder (bin/../share), or below $ZANDREL_GNOME_SHELL_EXTENSIONS when that is set.
+// program's folder (bin/../share), else gnome-shell/<variant>/… in the program's folder (a build
+// tree), or below $ZANDREL_GNOME_SHELL_EXTENSIONS when that is set.
 std::vector<ExtensionVariant> packagedVariants();
 
 // Where a user's copy goes: $XDG_DATA_HOME (or ~/.local/share)/gnome-shell/extensions/<uuid>.

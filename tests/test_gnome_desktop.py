@@ -1,0 +1,171 @@
+"""The GNOME backend on headless Mutter or GNOME Shell: screenshots, clicks, keys and typing checked
+against what a GTK 3 app of a known colour received, the permission check, and the window tools: the
+shell extension's windows and focus with the shell, the sentence that says what to do without it. Runs
+inside tests/desktop --gnome, which tells by ZANDREL_TEST_GNOME whether the shell (and so the
+extension) is there."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+from deskclient import Desk
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+COLOUR = "20a060"
+OTHER_COLOUR = "a02060"
+# What a US layout types: letters, digits and every character of its Shift level.
+TYPABLE = "Hello, World! 0123456789 `~!@#$%^&*()-_=+[]{}\\|;:'\",.<>/? the end"
+
+
+def wait_for(condition, seconds=10, what="the condition"):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"{what} did not hold within {seconds} s")
+
+
+class App:
+    """colour_window.py, and what it logged."""
+
+    def __init__(self, title, colour, *flags):
+        self.log = tempfile.NamedTemporaryFile(prefix="zandrel-gnome-app-", suffix=".jsonl", delete=False).name
+        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "colour_window.py"), title, colour, self.log,
+                                      *flags], env=dict(os.environ, GDK_BACKEND="wayland"),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: any("mapped" in e for e in self.events()), what=f"{title} on screen")
+
+    def events(self):
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def clicks(self):
+        return [e["click"] for e in self.events() if "click" in e]
+
+    def text(self):
+        texts = [e["text"] for e in self.events() if "text" in e]
+        return texts[-1] if texts else ""
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+        os.unlink(self.log)
+
+
+def pixel(path, x, y):
+    return "%02x%02x%02x" % Image.open(path).convert("RGB").getpixel((x, y))
+
+
+class GnomeDesktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.kind = os.environ.get("ZANDREL_TEST_GNOME")
+        assert cls.kind in ("mutter", "shell"), "run me inside tests/desktop --gnome"
+        cls.app = App("Colour window", COLOUR, "--fullscreen")
+        cls.desk = Desk().ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        status = cls.desk.close()
+        cls.app.close()
+        assert status == (0, b"", b""), status
+
+    def setUp(self):
+        # Each test starts with the fullscreen window in front and its entry empty.
+        if self.kind == "shell":
+            self.desk.result("focus_window", title="Colour window")
+        self.desk.result("click", x=960, y=540)
+        self.desk.result("hotkey", keys=["ctrl", "a"])
+        self.desk.result("press_key", key="backspace")
+        wait_for(lambda: self.app.text() == "", what="an empty entry")
+
+    def test_the_screen_is_mutters_virtual_monitor(self):
+        size = self.desk.result("screen_size")
+        self.assertEqual((size["width"], size["height"]), (1920, 1080))
+        self.assertEqual([(d["x"], d["y"], d["primary"]) for d in size["displays"]], [(0, 0, True)])
+
+    def test_a_screenshot_shows_the_window_in_its_colour_and_a_zoom_its_part(self):
+        shot = self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
+        self.assertEqual((shot["width"], shot["height"]), (1920, 1080))
+        for x, y in ((5, 5), (1914, 5), (960, 300), (5, 1074), (1914, 1074)):
+            self.assertEqual(pixel(shot["ocrFile"], x, y), COLOUR, (x, y))
+        zoom = self.desk.result("zoom", x=100, y=100, w=200, h=100)
+        self.assertEqual(Image.open(zoom["ocrFile"]).size, (200, 100))
+        self.assertEqual(pixel(zoom["ocrFile"], 100, 50), COLOUR)
+
+    def test_clicks_reach_the_app_at_their_place_with_their_button(self):
+        before = len(self.app.clicks())
+        self.desk.result("click", x=321, y=123)
+        self.desk.result("right_click", x=1500, y=700)
+        clicks = wait_for(lambda: self.app.clicks()[before:] if len(self.app.clicks()) >= before + 2 else None,
+                          what="two clicks in the app")
+        self.assertEqual(clicks, [[321, 123, 1], [1500, 700, 3]])
+        self.assertEqual(self.desk.result("cursor_position"), {"x": 1500, "y": 700})
+
+    def test_typing_is_exact_and_named_keys_carry_their_modifiers(self):
+        started = time.monotonic()
+        self.desk.result("type_text", text=TYPABLE)
+        took = time.monotonic() - started
+        wait_for(lambda: self.app.text() == TYPABLE, what=f"{TYPABLE!r} in the entry (have {self.app.text()!r})")
+        print(f"\ntyping: {1000 * took / len(TYPABLE):.1f} ms per character", file=sys.stderr)
+        # Control+A selects it all, and the next character replaces it.
+        self.desk.result("hotkey", keys=["ctrl", "a"])
+        self.desk.result("type_text", text="x")
+        wait_for(lambda: self.app.text() == "x", what="the selection replaced")
+
+    def test_a_character_outside_the_layout_stops_typing_with_a_sentence(self):
+        reply = self.desk.call("type_text", text="abcé!")
+        self.assertFalse(reply["ok"], reply)
+        self.assertIn("current keyboard layout", reply["error"])
+        self.assertIn("U+00E9 'é'", reply["error"])
+        time.sleep(0.3)
+        # What came before it arrived, nothing after it.
+        self.assertEqual(self.app.text(), "abc")
+
+    def test_the_permission_check_says_what_gnome_gives_and_what_to_do(self):
+        answer = self.desk.result("check_permissions")
+        self.assertTrue(answer["screenRecording"], answer)
+        if self.kind == "mutter":
+            self.assertFalse(answer["accessibility"], answer)
+            self.assertIn("Mutter without GNOME Shell", answer["note"])
+        else:
+            self.assertTrue(answer["accessibility"], answer)
+
+    def test_window_tools(self):
+        if self.kind == "mutter":
+            # No list is better than a wrong one: the sentence says why and what still works.
+            for op, args in (("list_windows", {}), ("list_apps", {}), ("focus_window", {"title": "Colour window"})):
+                reply = self.desk.call(op, **args)
+                self.assertFalse(reply["ok"], reply)
+                self.assertIn("without GNOME Shell", reply["error"])
+            return
+        windows = self.desk.result("list_windows")["windows"]
+        mine = [w for w in windows if w["title"] == "Colour window"]
+        self.assertEqual(len(mine), 1, windows)
+        self.assertEqual((mine[0]["pid"], mine[0]["focused"]), (self.app.proc.pid, True))
+        self.assertEqual((mine[0]["x"], mine[0]["y"], mine[0]["w"], mine[0]["h"]), (0, 0, 1920, 1080))
+        other = App("Other window", OTHER_COLOUR)
+        try:
+            wait_for(lambda: self.desk.result("front_window")["title"] == "Other window", what="the new window in front")
+            self.desk.result("focus_window", title="Colour window")
+            self.assertEqual(self.desk.result("front_window")["title"], "Colour window")
+            self.desk.result("focus_window", title="Other window")
+            front = self.desk.result("front_window")
+            self.assertEqual((front["title"], front["pid"]), ("Other window", other.proc.pid))
+            shot = self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
+            w = next(w for w in self.desk.result("list_windows")["windows"] if w["title"] == "Other window")
+            self.assertEqual(pixel(shot["ocrFile"], w["x"] + w["w"] // 2, w["y"] + 20 + w["h"] // 4), OTHER_COLOUR)
+        finally:
+            other.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
