@@ -61,7 +61,8 @@ class App:
 
 
 def pixel(path, x, y):
-    return "%02x%02x%02x" % Image.open(path).convert("RGB").getpixel((x, y))
+    with Image.open(path) as picture:
+        return "%02x%02x%02x" % picture.convert("RGB").getpixel((x, y))
 
 
 class GnomeDesktop(unittest.TestCase):
@@ -71,6 +72,24 @@ class GnomeDesktop(unittest.TestCase):
         assert cls.kind in ("mutter", "shell"), "run me inside tests/desktop --gnome"
         cls.app = App("Colour window", COLOUR, "--fullscreen")
         cls.desk = Desk().ready()
+        # The window covers the monitor once both far corners show its colour (it is mapped before it is
+        # made fullscreen); the first picture also starts the screen cast.
+        started = time.monotonic()
+        cls.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
+        first = time.monotonic() - started
+
+        def covered():
+            shot = cls.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
+            return all(pixel(shot["ocrFile"], x, y) == COLOUR for x, y in ((3, 3), (1916, 1076)))
+        wait_for(covered, what="the window over the whole monitor")
+        started = time.monotonic()
+        for _ in range(10):
+            cls.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
+        warm = (time.monotonic() - started) / 10
+        print(f"\nscreenshot round trip: first {1000 * first:.0f} ms, warm {1000 * warm:.0f} ms", file=sys.stderr)
+        if cls.kind == "shell":
+            wait_for(lambda: any(w["title"] == "Colour window" for w in cls.desk.result("list_windows")["windows"]),
+                     what="the window in the shell's list")
 
     @classmethod
     def tearDownClass(cls):
@@ -79,7 +98,9 @@ class GnomeDesktop(unittest.TestCase):
         assert status == (0, b"", b""), status
 
     def setUp(self):
-        # Each test starts with the fullscreen window in front and its entry empty.
+        # Each test starts with the fullscreen window in front and its entry empty, and with coordinates
+        # of a whole-screen picture at full size (a zoom's picture has its own).
+        self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
         if self.kind == "shell":
             self.desk.result("focus_window", title="Colour window")
         self.desk.result("click", x=960, y=540)
@@ -98,7 +119,8 @@ class GnomeDesktop(unittest.TestCase):
         for x, y in ((5, 5), (1914, 5), (960, 300), (5, 1074), (1914, 1074)):
             self.assertEqual(pixel(shot["ocrFile"], x, y), COLOUR, (x, y))
         zoom = self.desk.result("zoom", x=100, y=100, w=200, h=100)
-        self.assertEqual(Image.open(zoom["ocrFile"]).size, (200, 100))
+        with Image.open(zoom["ocrFile"]) as picture:
+            self.assertEqual(picture.size, (200, 100))
         self.assertEqual(pixel(zoom["ocrFile"], 100, 50), COLOUR)
 
     def test_clicks_reach_the_app_at_their_place_with_their_button(self):
@@ -154,12 +176,16 @@ class GnomeDesktop(unittest.TestCase):
         self.assertEqual((mine[0]["x"], mine[0]["y"], mine[0]["w"], mine[0]["h"]), (0, 0, 1920, 1080))
         other = App("Other window", OTHER_COLOUR)
         try:
-            wait_for(lambda: self.desk.result("front_window")["title"] == "Other window", what="the new window in front")
+            def handle(title):
+                found = [w for w in self.desk.result("list_windows")["windows"] if w["title"] == title]
+                return found[0]["handle"] if found else None
+            wait_for(lambda: handle("Other window") is not None and
+                     self.desk.result("front_window")["handle"] == handle("Other window"), what="the new window in front")
             self.desk.result("focus_window", title="Colour window")
-            self.assertEqual(self.desk.result("front_window")["title"], "Colour window")
+            self.assertEqual(self.desk.result("front_window")["handle"], handle("Colour window"))
             self.desk.result("focus_window", title="Other window")
             front = self.desk.result("front_window")
-            self.assertEqual((front["title"], front["pid"]), ("Other window", other.proc.pid))
+            self.assertEqual((front["handle"], front["pid"]), (handle("Other window"), other.proc.pid))
             shot = self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
             w = next(w for w in self.desk.result("list_windows")["windows"] if w["title"] == "Other window")
             self.assertEqual(pixel(shot["ocrFile"], w["x"] + w["w"] // 2, w["y"] + 20 + w["h"] // 4), OTHER_COLOUR)

@@ -10,7 +10,9 @@ struct Bus::Subscription {
   Handler handler;
 };
 
-Bus::Bus() : context_(g_main_context_new()) {}
+Bus::Bus() : Bus(sessionBusAddress) {}
+
+Bus::Bus(std::function<std::string()> address) : address_(std::move(address)), context_(g_main_context_new()) {}
 
 Bus::~Bus() {
   if (connection_) g_object_unref(connection_);
@@ -27,7 +29,7 @@ GDBusConnection* Bus::connection() {
     connection_ = nullptr;
   }
   if (connection_) return connection_;
-  std::string address = sessionBusAddress();
+  std::string address = address_();
   if (address.empty()) return nullptr;
   auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);

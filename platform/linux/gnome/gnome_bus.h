@@ -22,7 +22,9 @@ using Variant = std::unique_ptr<GVariant, VariantUnref>;
 // caller holds state half changed. Connecting is lazy and retried after the bus went away.
 class Bus {
 public:
+  // The session bus; or the bus at the address the function tells (asked again at each reconnection).
   Bus();
+  explicit Bus(std::function<std::string()> address);
   ~Bus();
   Bus(const Bus&) = delete;
   Bus& operator=(const Bus&) = delete;
@@ -54,6 +56,7 @@ private:
   static void deliver(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*, gpointer);
   static void release(gpointer data);
 
+  std::function<std::string()> address_;
   std::mutex mutex_;
   GMainContext* context_;
   GDBusConnection* connection_ = nullptr;

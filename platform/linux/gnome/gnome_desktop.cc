@@ -14,7 +14,8 @@ constexpr int kProbeMs = 1000;
 bool mutterAnswers(Bus& bus) { return bus.nameHasOwner(kRemoteDesktopName, kProbeMs); }
 
 GnomeDesktop::GnomeDesktop(GnomeHost& host)
-    : session_(bus_, frames_), shell_(bus_), names_(readDesktopEntry), windows_(shell_, session_, names_),
+    : session_(bus_, frames_), shell_(bus_), focus_(bus_), names_(readDesktopEntry),
+      windows_(shell_, session_, names_, focus_),
       workspace_(windows_), displays_(session_),
       capture_(session_, frames_, [this](uint32_t handle) { return windows_.exists(handle); }), input_(session_),
       permissions_(session_, shell_, host) {}

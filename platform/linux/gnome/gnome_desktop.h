@@ -39,6 +39,7 @@ private:
   pipewire::Frames frames_;
   MutterSession session_;
   ShellWindows shell_;
+  AccessibleFocus focus_;
   AppNames names_;
   GnomeWindows windows_;
   GnomeWorkspace workspace_;

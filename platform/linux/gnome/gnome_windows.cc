@@ -59,7 +59,9 @@ std::optional<std::vector<WindowEntry>> GnomeWindows::onScreenWindows() {
 std::string GnomeWindows::ownerOf(const ShellWindow& w) { return names_.nameFor({w.appId, w.wmClass, w.wmClass, w.pid}); }
 
 int32_t GnomeWindows::focusedPid() {
-  for (const ShellWindow& w : shell_.list().value_or(std::vector<ShellWindow>{})) {
+  std::optional<std::vector<ShellWindow>> all = shell_.list();
+  if (!all) return focus_.activePid();
+  for (const ShellWindow& w : *all) {
     if (w.focused) return w.pid;
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/gnome/accessible_focus.h"
 #include "platform/linux/gnome/mutter_session.h"
 #include "platform/linux/gnome/shell_windows.h"
 #include "platform/linux/modules/display_server.h"
@@ -34,8 +35,8 @@ std::vector<WindowEntry> windowEntries(const std::vector<ShellWindow>& windows, 
 // accessibility bus alone.
 class GnomeWindows : public WindowList, public DisplayServer {
 public:
-  GnomeWindows(ShellWindows& shell, MutterSession& session, AppNames& names)
-      : shell_(shell), session_(session), names_(names) {}
+  GnomeWindows(ShellWindows& shell, MutterSession& session, AppNames& names, AccessibleFocus& focus)
+      : shell_(shell), session_(session), names_(names), focus_(focus) {}
 
   // WindowList. Throws std::runtime_error with withoutWindowsSentence when the extension does not answer.
   std::optional<std::vector<WindowEntry>> onScreenWindows() override;
@@ -54,6 +55,8 @@ public:
   std::optional<std::vector<ShellWindow>> list() { return shell_.list(); }
   // The list, or std::runtime_error with the sentence.
   std::vector<ShellWindow> listOrExplain();
+  // The pid behind the focused window; without the shell's list, the application the accessibility
+  // bus says is active. 0 when neither tells.
   int32_t focusedPid();
   bool activateHandle(uint64_t handle);
   bool exists(uint32_t handle);
@@ -66,6 +69,7 @@ private:
   ShellWindows& shell_;
   MutterSession& session_;
   AppNames& names_;
+  AccessibleFocus& focus_;
 };
 
 // Applications are the processes behind the listed windows; the frontmost is the one behind the
