@@ -80,6 +80,10 @@ string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
        ", libxcb-randr0, libxcb-xtest0, libxcb-shm0, libxcb-composite0, libxcb-damage0, libxcb-res0")
 
+# The GNOME module reads the screen cast's frames with the PipeWire client library, opened by soname on
+# the first picture.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libpipewire-0.3-0")
+
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION
     "On-device dictation for chat bots\n Listens to the microphone and streams partial and final text as JSON lines.")

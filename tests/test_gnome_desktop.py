@@ -60,6 +60,19 @@ class App:
         os.unlink(self.log)
 
 
+def shell(call):
+    """Calls org.gnome.Shell.Extensions on the session bus."""
+    method, *args = call
+    subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",
+                    f"org.gnome.Shell.Extensions.{method}", *args], check=True, capture_output=True)
+
+
+def extension_answers():
+    return subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/zandrel/Desk", "-m",
+                           "org.freedesktop.DBus.Properties.Get", "org.zandrel.Desk.Windows1", "Version"],
+                          capture_output=True).returncode == 0
+
+
 def pixel(path, x, y):
     with Image.open(path) as picture:
         return "%02x%02x%02x" % picture.convert("RGB").getpixel((x, y))
@@ -70,6 +83,9 @@ class GnomeDesktop(unittest.TestCase):
     def setUpClass(cls):
         cls.kind = os.environ.get("ZANDREL_TEST_GNOME")
         assert cls.kind in ("mutter", "shell"), "run me inside tests/desktop --gnome"
+        if cls.kind == "shell":
+            version = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True, check=True)
+            os.environ["ZANDREL_TEST_SHELL_MAJOR"] = version.stdout.split()[-1].split(".")[0]
         cls.app = App("Colour window", COLOUR, "--fullscreen")
         cls.desk = Desk().ready()
         # The window covers the monitor once both far corners show its colour (it is mapped before it is
@@ -160,6 +176,30 @@ class GnomeDesktop(unittest.TestCase):
             self.assertIn("Mutter without GNOME Shell", answer["note"])
         else:
             self.assertTrue(answer["accessibility"], answer)
+
+    def test_request_permissions_installs_and_enables_the_extension_for_the_user(self):
+        with tempfile.TemporaryDirectory(prefix="zandrel-gnome-home-") as data:
+            env = dict(os.environ, XDG_DATA_HOME=data)
+            if self.kind == "mutter":
+                with Desk(env=env) as desk:
+                    answer = desk.result("request_permissions")
+                self.assertFalse(answer["accessibility"], answer)
+                self.assertIn("Mutter without GNOME Shell", answer["note"])
+                self.assertEqual(os.listdir(data), [])
+                return
+            shell(["DisableExtension", "desk-windows@zandrel"])
+            wait_for(lambda: not extension_answers(), what="the extension gone")
+            with Desk(env=env) as desk:
+                before = desk.result("check_permissions")
+                answer = desk.result("request_permissions")
+            self.assertFalse(before["accessibility"], before)
+            self.assertIn("desk-windows GNOME Shell extension", before["note"])
+            # GNOME Shell 43 enables an extension it already knows at once, without a new login.
+            self.assertEqual((answer["accessibility"], answer["restarting"]), (True, True), answer)
+            installed = os.path.join(data, "gnome-shell", "extensions", "desk-windows@zandrel")
+            with open(os.path.join(installed, "metadata.json"), encoding="utf-8") as f:
+                self.assertIn(os.environ["ZANDREL_TEST_SHELL_MAJOR"], json.load(f)["shell-version"])
+            wait_for(extension_answers, what="the extension back")
 
     def test_window_tools(self):
         if self.kind == "mutter":

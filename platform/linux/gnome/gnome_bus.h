@@ -32,7 +32,7 @@ public:
   // The connection; nullptr when there is no session bus (sessionBusAddress() is empty or refuses).
   GDBusConnection* connection();
   // Calls the method and returns its reply, or nullptr with the reason in *error (when given). Takes
-  // a floating params reference (nullptr for none).
+  // a floating params reference (nullptr for none); a params value the caller holds stays the caller's.
   Variant call(const char* name, const char* path, const char* interface, const char* method, GVariant* params,
                const char* replyType, int timeoutMs, std::string* error = nullptr);
   // The property's value, or nullptr when it cannot be read.

@@ -196,14 +196,23 @@ std::optional<std::vector<CastStream>> MutterSession::streams(std::string* error
 
 bool MutterSession::notify(const char* method, GVariant* params, std::string* error) {
   std::lock_guard lock(mutex_);
-  if (!ensureLocked(error)) {
-    if (params) g_variant_unref(g_variant_ref_sink(params));
-    return false;
+  Variant owned(params ? g_variant_ref_sink(params) : nullptr);
+  // A session Mutter dropped without its Closed signal reaching us yet (Mutter restarted) fails the
+  // first call; the event goes again through a new session.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!ensureLocked(error)) return false;
+    std::string why;
+    Variant reply = bus_.call(kRemoteDesktopName, remote_.c_str(), kRemoteSession, method,
+                              owned.get(), nullptr, kCallMs, &why);
+    if (reply) return true;
+    if (error) *error = "Mutter refused " + std::string(method) + " (" + why + ")";
+    bus_.pump();
+    bool gone = closed_ || why.find("UnknownMethod") != std::string::npos ||
+                why.find("UnknownObject") != std::string::npos || why.find("ServiceUnknown") != std::string::npos;
+    if (!gone) return false;
+    closed_ = true;
   }
-  std::string why;
-  Variant reply = bus_.call(kRemoteDesktopName, remote_.c_str(), kRemoteSession, method, params, nullptr, kCallMs, &why);
-  if (!reply && error) *error = "Mutter refused " + std::string(method) + " (" + why + ")";
-  return reply != nullptr;
+  return false;
 }
 
 bool MutterSession::screenCastAnswers() {
