@@ -124,6 +124,11 @@ class GnomeDesktop(unittest.TestCase):
         self.desk.result("press_key", key="backspace")
         wait_for(lambda: self.app.text() == "", what="an empty entry")
 
+    def test_the_session_is_driven_through_the_gnome_module(self):
+        # A Wayland compositor without the wlroots protocols, and Mutter's remote desktop on the bus.
+        with open(f"/proc/{self.desk.proc.pid}/maps") as maps:
+            self.assertIn("zandrel-desk-gnome.so", maps.read())
+
     def test_the_screen_is_mutters_virtual_monitor(self):
         size = self.desk.result("screen_size")
         self.assertEqual((size["width"], size["height"]), (1920, 1080))
@@ -193,7 +198,7 @@ class GnomeDesktop(unittest.TestCase):
                 before = desk.result("check_permissions")
                 answer = desk.result("request_permissions")
             self.assertFalse(before["accessibility"], before)
-            self.assertIn("desk-windows GNOME Shell extension", before["note"])
+            self.assertIn("desk-windows GNOME Shell extension is turned off: call request_permissions", before["note"])
             # GNOME Shell 43 enables an extension it already knows at once, without a new login.
             self.assertEqual((answer["accessibility"], answer["restarting"]), (True, True), answer)
             installed = os.path.join(data, "gnome-shell", "extensions", "desk-windows@zandrel")

@@ -49,12 +49,18 @@ std::string GnomePermissions::sessionNote() {
     case ExtensionState::NotRunning: {
       std::error_code error;
       bool there = std::filesystem::exists(userExtensionFolder() + "/metadata.json", error);
+      ExtensionInfo info = shell_.extensionInfo();
       if (!installFailure_.empty()) {
         add("The desk-windows GNOME Shell extension could not be installed: " + installFailure_ + ".");
+      } else if (!info.error.empty()) {
+        add("GNOME Shell could not run the desk-windows extension (" + info.error +
+            "): call request_permissions to install the one that comes with Zandrel Desktop, then log out and "
+            "back in once.");
+      } else if (info.known && !info.enabled) {
+        add("The desk-windows GNOME Shell extension is turned off: call request_permissions to turn it on.");
       } else if (installed_ || there) {
-        add("The desk-windows GNOME Shell extension is installed and enabled but not running yet: log out and back "
-            "in once (GNOME Shell on Wayland loads a newly installed extension at login), and check that it is on "
-            "in the Extensions app.");
+        add("The desk-windows GNOME Shell extension is installed and enabled but GNOME Shell has not loaded it yet: "
+            "log out and back in once (GNOME Shell on Wayland loads a newly installed extension at login).");
       } else {
         add("Windows and controls need Zandrel Desktop's desk-windows GNOME Shell extension: call "
             "request_permissions to install and enable it, then log out and back in once.");

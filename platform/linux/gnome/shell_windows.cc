@@ -103,3 +103,26 @@ std::string ShellWindows::shellVersion() {
 }
 
 }  // namespace zandrel::linux::gnome
+
+namespace zandrel::linux::gnome {
+
+ExtensionInfo ShellWindows::extensionInfo() {
+  // The shell's ExtensionState: 1 enabled, 2 disabled, 3 error, 4 out of date, 6 initialized, 99 uninstalled.
+  constexpr double kEnabled = 1, kError = 3, kOutOfDate = 4, kUninstalled = 99;
+  ExtensionInfo info;
+  Variant reply = bus_.call(kShell, "/org/gnome/Shell", "org.gnome.Shell.Extensions", "GetExtensionInfo",
+                            g_variant_new("(s)", "desk-windows@zandrel"), "(a{sv})", kCallMs);
+  if (!reply) return info;
+  GVariant* fields = g_variant_get_child_value(reply.get(), 0);
+  double state = 0;
+  info.known = g_variant_lookup(fields, "state", "d", &state) && state != kUninstalled;
+  info.enabled = state == kEnabled;
+  const char* error = nullptr;
+  if (g_variant_lookup(fields, "error", "&s", &error) && error) info.error = error;
+  if (state == kOutOfDate && info.error.empty()) info.error = "it is not made for this version of GNOME Shell";
+  if (state != kError && state != kOutOfDate) info.error.clear();
+  g_variant_unref(fields);
+  return info;
+}
+
+}  // namespace zandrel::linux::gnome

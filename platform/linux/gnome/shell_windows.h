@@ -34,6 +34,13 @@ enum class ExtensionState {
   WrongVersion,  // an extension of another interface version answers
 };
 
+// What the shell itself says about the extension when it does not answer (org.gnome.Shell.Extensions).
+struct ExtensionInfo {
+  bool known = false;  // false: the shell has not seen it (not installed, or installed since login)
+  bool enabled = false;
+  std::string error;   // why the shell could not run it, "" when it did not fail
+};
+
 // The extension's interface org.zandrel.Desk.Windows1 on the shell's bus name: reads and activation.
 class ShellWindows {
 public:
@@ -45,6 +52,7 @@ public:
   ExtensionState state();
   // The shell's version ("43.9"), "" without a shell.
   std::string shellVersion();
+  ExtensionInfo extensionInfo();
 
 private:
   Bus& bus_;
