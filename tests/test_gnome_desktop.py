@@ -106,6 +106,11 @@ class GnomeDesktop(unittest.TestCase):
         if cls.kind == "shell":
             wait_for(lambda: any(w["title"] == "Colour window" for w in cls.desk.result("list_windows")["windows"]),
                      what="the window in the shell's list")
+        # The first keys of the session, into a window that has just come up (Mutter 43 lost the first
+        # ones while it set up its virtual keyboard).
+        cls.desk.result("click", x=960, y=540)
+        cls.desk.result("type_text", text="first")
+        wait_for(lambda: cls.app.text() == "first", what=f"'first' in the entry (have {cls.app.text()!r})")
 
     @classmethod
     def tearDownClass(cls):

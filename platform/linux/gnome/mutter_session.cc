@@ -20,6 +20,11 @@ constexpr int kCallMs = 3000;
 constexpr int kNodesMs = 5000;
 // The screen cast's cursor-mode "hidden": the pointer is not drawn into the pictures.
 constexpr uint32_t kCursorHidden = 0;
+// Measured on headless Mutter 43: the seat has no keyboard until a remote desktop session sends its
+// first key, so until then no window is active and the first keys are lost while clients take in the
+// new keyboard. A Shift pressed and let go when the session starts, and a moment, make one.
+constexpr uint32_t kLeftShift = 42;
+constexpr int kKeyboardWakeMs = 20;
 
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -184,6 +189,11 @@ bool MutterSession::ensureLocked(std::string* error) {
     why.clear();
     return fail("Mutter's screen cast announced no PipeWire stream in time");
   }
+  for (bool down : {true, false}) {
+    bus_.call(kRemoteDesktopName, remote_.c_str(), kRemoteSession, "NotifyKeyboardKeycode",
+              g_variant_new("(ub)", kLeftShift, static_cast<gboolean>(down)), nullptr, kCallMs);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(kKeyboardWakeMs));
   wake_.notify_all();
   return true;
 }
