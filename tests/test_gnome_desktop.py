@@ -211,10 +211,22 @@ class GnomeDesktop(unittest.TestCase):
                 self.assertIn(os.environ["ZANDREL_TEST_SHELL_MAJOR"], json.load(f)["shell-version"])
             wait_for(extension_answers, what="the extension back")
 
+    def test_controls_are_found_at_their_place_and_typed_into(self):
+        if self.kind == "mutter":
+            return  # without the shell's window frames: test_window_tools
+        found = self.desk.result("find_element", typeable=True)["matches"]
+        # The entry spans the window's width at its foot, 40 points above the edge (colour_window.py).
+        self.assertRegex(found, r"^\[(\d+)\] Edit at \(960,10[0-9][0-9]\)$")
+        box = int(found[1:found.index("]")])
+        typed = self.desk.result("type_into", id=box, text="through the controls")
+        self.assertTrue(typed["verified"], typed)
+        wait_for(lambda: self.app.text() == "through the controls", what="the text typed into the box")
+
     def test_window_tools(self):
         if self.kind == "mutter":
             # No list is better than a wrong one: the sentence says why and what still works.
-            for op, args in (("list_windows", {}), ("list_apps", {}), ("focus_window", {"title": "Colour window"})):
+            for op, args in (("list_windows", {}), ("list_apps", {}), ("focus_window", {"title": "Colour window"}),
+                             ("find_element", {"typeable": True}), ("type_into", {"text": "x"})):
                 reply = self.desk.call(op, **args)
                 self.assertFalse(reply["ok"], reply)
                 self.assertIn("without GNOME Shell", reply["error"])
