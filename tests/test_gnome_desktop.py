@@ -158,6 +158,16 @@ class GnomeDesktop(unittest.TestCase):
         self.assertEqual(clicks, [[321, 123, 1], [1500, 700, 3]])
         self.assertEqual(self.desk.result("cursor_position"), {"x": 1500, "y": 700})
 
+    def test_the_wheel_scrolls_each_way_in_whole_steps(self):
+        def steps():
+            return [e["scroll"] for e in self.app.events() if "scroll" in e]
+        for direction, dx, dy in (("down", 0, 1), ("up", 0, -1), ("right", 1, 0), ("left", -1, 0)):
+            before = len(steps())
+            self.desk.result("scroll", x=960, y=300, direction=direction, amount=2)
+            got = wait_for(lambda: [s for s in steps()[before:] if s != [0, 0]] or None, what=f"scrolling {direction}")
+            self.assertTrue(all((s[0] > 0) - (s[0] < 0) == dx and (s[1] > 0) - (s[1] < 0) == dy for s in got),
+                            (direction, got))
+
     def test_typing_is_exact_and_named_keys_carry_their_modifiers(self):
         started = time.monotonic()
         self.desk.result("type_text", text=TYPABLE)
