@@ -261,6 +261,16 @@ class GnomeDesktop(unittest.TestCase):
             shot = self.desk.result("screenshot", maxWidth=1920, maxHeight=1080)
             w = next(w for w in self.desk.result("list_windows")["windows"] if w["title"] == "Other window")
             self.assertEqual(pixel(shot["ocrFile"], w["x"] + w["w"] // 2, w["y"] + 20 + w["h"] // 4), OTHER_COLOUR)
+            # A window's picture is its frame cut from the monitor's: the front one shows itself, and the
+            # part of the fullscreen one behind it that it covers shows it too.
+            own = self.desk.result("screenshot", window=True, handle=w["handle"])
+            with Image.open(own["ocrFile"]) as picture:
+                self.assertEqual(picture.size, (w["w"], w["h"]))
+            self.assertEqual(pixel(own["ocrFile"], w["w"] // 2, 20 + w["h"] // 4), OTHER_COLOUR)
+            behind = self.desk.result("screenshot", window=True, handle=handle("Colour window"), maxWidth=1920,
+                                      maxHeight=1080)
+            self.assertEqual(pixel(behind["ocrFile"], w["x"] + w["w"] // 2, w["y"] + 20 + w["h"] // 4), OTHER_COLOUR)
+            self.assertEqual(pixel(behind["ocrFile"], 3, 3), COLOUR)
         finally:
             other.close()
 
