@@ -6,8 +6,9 @@ include(GNUInstallDirs)
 
 # zandrel-desk looks for its launcher beside its own executable, so both go to the same folder.
 install(TARGETS zandrel-desk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
-# The OCR engine, loaded on the first "ocr", and the session module (accessibility, desktop entries, the
-# permission checks' bus calls), loaded on the first call that needs it, are private modules: they go to
+# The OCR engine, loaded on the first "ocr", the session module (accessibility, desktop entries, the
+# permission checks' bus calls), loaded on the first call that needs it, and the GNOME desktop, loaded at
+# start-up in a Wayland session without the wlroots protocols, are private modules: they go to
 # the package's own library folder, which the program finds from its own location (the relative path
 # below; beside the executable in a build tree). Their libraries are in their own DT_NEEDED entries,
 # which dpkg-shlibdeps reads.
@@ -18,7 +19,7 @@ else()
 endif()
 file(RELATIVE_PATH ZANDREL_MODULES_FROM_BINDIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${ZANDREL_MODULE_DIR})
 target_compile_definitions(zandrel_loading PRIVATE ZANDREL_MODULES_FROM_BINDIR="${ZANDREL_MODULES_FROM_BINDIR}")
-install(TARGETS zandrel-desk-ocr zandrel-desk-session LIBRARY DESTINATION ${ZANDREL_MODULE_DIR} COMPONENT desk)
+install(TARGETS zandrel-desk-ocr zandrel-desk-session zandrel-desk-gnome LIBRARY DESTINATION ${ZANDREL_MODULE_DIR} COMPONENT desk)
 if(TARGET zandrel-open)
   install(TARGETS zandrel-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desk)
 endif()
@@ -78,6 +79,10 @@ string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libturbojpeg0, libisal2, zlib
 # The X extensions' client libraries are opened by soname on first use too.
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
        ", libxcb-randr0, libxcb-xtest0, libxcb-shm0, libxcb-composite0, libxcb-damage0, libxcb-res0")
+
+# The GNOME module reads the screen cast's frames with the PipeWire client library, opened by soname on
+# the first picture.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_DEPENDS ", libpipewire-0.3-0")
 
 set(CPACK_DEBIAN_SPEECH_PACKAGE_NAME zandrel-speech)
 set(CPACK_COMPONENT_SPEECH_DESCRIPTION

@@ -48,7 +48,9 @@ class Packages(unittest.TestCase):
             "zandrel-desk": ["libxcb1", "libatspi2.0-0", "libtesseract5", "tesseract-ocr-eng", "at-spi2-core",
                              "libglib2.0-0", "libdbus-1-3",
                              "libturbojpeg0", "libisal2", "zlib1g", "libuuid1", "libyuv0", "libxcb-randr0",
-                             "libxcb-xtest0", "libxcb-shm0", "libxcb-composite0", "libxcb-damage0", "libxcb-res0"],
+                             "libxcb-xtest0", "libxcb-shm0", "libxcb-composite0", "libxcb-damage0", "libxcb-res0",
+                             # the GNOME module's own libraries, and the frame reader's
+                             "libwayland-client0", "libxkbcommon0", "libpipewire-0.3-0"],
             "zandrel-speech": ["libpulse0", "libpocketsphinx3", "pocketsphinx-en-us"],
         }
         for package, needed in cases.items():
@@ -99,11 +101,12 @@ class Packages(unittest.TestCase):
                                      text=True).stdout
             files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
             docs = [f"./usr/share/doc/{package}/changelog.gz", f"./usr/share/doc/{package}/copyright"]
-            # The OCR engine and the session module are private modules that zandrel-desk loads on first
-            # use from the package's library folder, found from where the program itself is.
+            # The OCR engine, the session module and the GNOME desktop are private modules that zandrel-desk
+            # loads when it needs them from the package's library folder, found from where the program is.
             expected = {"zandrel-desk": ["./usr/bin/zandrel-desk", "./usr/bin/zandrel-open",
                                          f"./usr/lib/{multiarch}/zandrel/zandrel-desk-ocr.so",
                                          f"./usr/lib/{multiarch}/zandrel/zandrel-desk-session.so",
+                                         f"./usr/lib/{multiarch}/zandrel/zandrel-desk-gnome.so",
                                          "./usr/share/man/man1/zandrel-desk.1.gz", "./usr/share/man/man1/zandrel-open.1.gz"],
                         "zandrel-speech": ["./usr/bin/zandrel-speech", "./usr/share/man/man1/zandrel-speech.1.gz"]}
             # The GNOME Shell extension, one folder per variant, which the GNOME backend installs for the user.

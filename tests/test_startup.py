@@ -17,6 +17,8 @@ from deskclient import Desk, desk_binary
 # that needs the group (and so must map it).
 LAZY = {
     "text recognizer": (("zandrel-desk-ocr.so", "libtesseract", "libgomp", "liblept"), None),
+    # The GNOME desktop is loaded only in a Wayland session without the wlroots protocols: never here.
+    "GNOME desktop": (("zandrel-desk-gnome.so", "libpipewire"), None),
     # Accessibility, desktop entries and the permission checks' bus calls, with a few of the libraries
     # below GLib and libatspi.
     "session": (("zandrel-desk-session.so", "libatspi", "libglib-2.0", "libgio-2.0", "libgobject-2.0", "libgmodule",

@@ -128,6 +128,10 @@ class WaylandDesktop(unittest.TestCase):
         screen = self.desk.result("screen_size")
         self.assertEqual((screen["width"], screen["height"]), (1920, 1080))
 
+    def test_a_wlroots_compositor_is_driven_without_the_gnome_module(self):
+        with open(f"/proc/{self.desk.proc.pid}/maps") as maps:
+            self.assertNotIn("zandrel-desk-gnome.so", maps.read())
+
 
 if __name__ == "__main__":
     unittest.main()

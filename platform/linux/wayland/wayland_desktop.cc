@@ -2,8 +2,9 @@
 
 namespace zandrel::linux::wayland {
 
-std::unique_ptr<Connection> connectWlroots() {
+std::unique_ptr<Connection> connectWlroots(bool* answered) {
   auto wayland = std::make_unique<Connection>();
+  if (answered) *answered = wayland->get() != nullptr;
   if (!wayland->get() || !missingProtocols(wayland->globals()).empty()) return nullptr;
   return wayland;
 }

@@ -20,8 +20,9 @@ namespace zandrel::linux::wayland {
 
 // A connection to the compositor of WAYLAND_DISPLAY when it offers everything this backend drives
 // the desktop with (screen copy, virtual pointer and keyboard, the toplevel list, the output layout,
-// a seat); nullptr otherwise, and then the session is driven through X11 if it can be.
-std::unique_ptr<Connection> connectWlroots();
+// a seat); nullptr otherwise, and then the session is driven through GNOME's or X11's means if it can
+// be. *answered (when given) tells whether a compositor answered at all.
+std::unique_ptr<Connection> connectWlroots(bool* answered = nullptr);
 
 // The IPC of the compositor this session runs (connectCompositorFacts), where this build has it.
 std::unique_ptr<CompositorFacts> compositorFacts();

@@ -1,0 +1,159 @@
+#include "platform/linux/gnome/gnome_input.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/linux/gnome/gnome_keys.h"
+#include "platform/linux/system/text_input.h"
+
+namespace zandrel::linux::gnome {
+
+namespace {
+
+uint32_t buttonCode(Button button) {
+  switch (button) {
+    case Button::Right: return BTN_RIGHT;
+    case Button::Middle: return BTN_MIDDLE;
+    case Button::Left: break;
+  }
+  return BTN_LEFT;
+}
+
+// NotifyPointerAxisDiscrete's axes.
+constexpr uint32_t kVertical = 0, kHorizontal = 1;
+
+}  // namespace
+
+std::optional<StreamPoint> aimAt(const std::vector<CastStream>& streams, Point stage) {
+  const CastStream* nearest = nullptr;
+  double best = 0;
+  for (const CastStream& s : streams) {
+    const Rect& m = s.logical;
+    double dx = std::max({m.x - stage.x, 0.0, stage.x - (m.maxX() - 1)});
+    double dy = std::max({m.y - stage.y, 0.0, stage.y - (m.maxY() - 1)});
+    double distance = dx * dx + dy * dy;
+    if (!nearest || distance < best) {
+      nearest = &s;
+      best = distance;
+    }
+  }
+  if (!nearest || std::isnan(stage.x) || std::isnan(stage.y)) return std::nullopt;
+  const Rect& m = nearest->logical;
+  double x = std::clamp(stage.x, m.x, m.maxX() - 1) - m.x, y = std::clamp(stage.y, m.y, m.maxY() - 1) - m.y;
+  return StreamPoint{nearest->path, x * nearest->density, y * nearest->density};
+}
+
+GnomeInput::~GnomeInput() {
+  try {
+    restoreKeyboard();
+  } catch (const std::exception&) {
+  }
+}
+
+bool GnomeInput::post(const InputEvent& event) {
+  return std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, MouseEvent>) return postMouse(e);
+        if constexpr (std::is_same_v<E, ScrollEvent>) return postScroll(e);
+        if constexpr (std::is_same_v<E, KeyEvent>) return postKey(e);
+        if constexpr (std::is_same_v<E, TextEvent>) return postText(e);
+      },
+      event);
+}
+
+bool GnomeInput::postMouse(const MouseEvent& event) {
+  MonitorLayout layout = session_.layout();
+  std::optional<std::vector<CastStream>> streams = session_.streams(nullptr);
+  if (layout.empty() || !streams) return false;
+  std::optional<StreamPoint> aim = aimAt(*streams, layout.toStage(event.at));
+  if (!aim) return false;
+  // Buttons act where the pointer is, so the pointer goes to the event's place first.
+  if (!session_.notify("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", aim->stream.c_str(), aim->x, aim->y))) {
+    return false;
+  }
+  for (const CastStream& s : *streams) {
+    if (s.path == aim->stream) {
+      placed_ = layout.toPoints(Rect{s.logical.x + aim->x / s.density, s.logical.y + aim->y / s.density, 0, 0}).origin();
+    }
+  }
+  if (event.action == MouseAction::Down || event.action == MouseAction::Up) {
+    return session_.notify("NotifyPointerButton", g_variant_new("(ib)", static_cast<int32_t>(buttonCode(event.button)),
+                                                                event.action == MouseAction::Down));
+  }
+  return true;
+}
+
+// Positive vertical lines scroll up, which the remote desktop's discrete axis counts as negative
+// steps; positive horizontal ones scroll left, negative on its axis too.
+bool GnomeInput::postScroll(const ScrollEvent& event) {
+  bool ok = true;
+  if (event.vertical != 0) {
+    ok = session_.notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", kVertical, -event.vertical)) && ok;
+  }
+  if (event.horizontal != 0) {
+    ok = session_.notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", kHorizontal, -event.horizontal)) && ok;
+  }
+  return ok;
+}
+
+bool GnomeInput::postKey(const KeyEvent& event) {
+  uint32_t code = evdevCode(event.key);
+  // A key this keyboard lacks (fn) is pressed as nothing at all.
+  if (code == 0) return true;
+  if (!event.down) {
+    // Only a key this backend pressed is let go of: a key that was never down needs no release.
+    auto down = namedDown_.find(event.key);
+    if (down == namedDown_.end()) return true;
+    namedDown_.erase(down);
+    session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, FALSE));
+    return true;
+  }
+  if (!session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, TRUE))) return false;
+  namedDown_[event.key] = code;
+  return true;
+}
+
+bool GnomeInput::keysym(uint32_t sym, bool down) {
+  return session_.notify("NotifyKeyboardKeysym", g_variant_new("(ub)", sym, down ? TRUE : FALSE));
+}
+
+// A character of several code points (an emoji with a skin tone) goes out as those code points in
+// order; the last one stays down until the character's key-up. A code point the layout lacks stops
+// the typing with a sentence: Mutter would drop it without a word and the text would come out short.
+bool GnomeInput::postText(const TextEvent& event) {
+  if (textDown_ != 0) keysym(std::exchange(textDown_, 0), false);
+  if (!event.down) return true;
+  std::vector<char32_t> points = codePoints(event.text);
+  for (char32_t point : points) {
+    uint32_t sym = keysymFor(point);
+    std::optional<bool> typable = sym != 0 ? layout_.has(sym) : std::optional<bool>(false);
+    if (typable && !*typable) {
+      throw std::runtime_error(std::string(kLayoutLimit) + ", and " + describeCodePoint(point) +
+                               " is not on it; nothing from it on was typed. Put such text into a control with set_value "
+                               "instead.");
+    }
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    uint32_t sym = keysymFor(points[i]);
+    if (!keysym(sym, true)) return i > 0;
+    if (i + 1 < points.size()) {
+      keysym(sym, false);
+    } else {
+      textDown_ = sym;
+    }
+  }
+  return true;
+}
+
+void GnomeInput::restoreKeyboard() {
+  if (textDown_ != 0) keysym(std::exchange(textDown_, 0), false);
+  for (const auto& [k, code] : namedDown_) session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, FALSE));
+  namedDown_.clear();
+}
+
+}  // namespace zandrel::linux::gnome

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/linux/gnome/gnome_bus.h"
+#include "platform/linux/gnome/monitors.h"
+#include "platform/linux/pipewire/pipewire_frames.h"
+
+namespace zandrel::linux::gnome {
+
+// One monitor's screen cast stream: the object input is aimed at, and the PipeWire node its frames
+// come from.
+struct CastStream {
+  std::string connector;
+  std::string path;
+  uint32_t node = 0;
+  Rect logical;      // the monitor's place on the stage when the stream was made
+  double density = 1;
+};
+
+// The names and objects of Mutter's interfaces this backend speaks to.
+inline constexpr const char* kScreenCastName = "org.gnome.Mutter.ScreenCast";
+inline constexpr const char* kRemoteDesktopName = "org.gnome.Mutter.RemoteDesktop";
+inline constexpr const char* kDisplayConfigName = "org.gnome.Mutter.DisplayConfig";
+
+// Mutter's remote desktop session, with a screen cast session linked to it that records every
+// monitor (the pointer left out of the pictures), made on first use and kept: input is aimed at the
+// monitors' streams, and pictures come from their PipeWire nodes. The session is made again when
+// Mutter closes it (its Closed signal), when Mutter goes away or the monitors change, and it is
+// stopped after idleMs without use, so that Mutter does not keep recording for nobody. Thread-safe.
+class MutterSession {
+public:
+  MutterSession(Bus& bus, pipewire::Frames& frames, int idleMs = 30000);
+  ~MutterSession();
+  MutterSession(const MutterSession&) = delete;
+  MutterSession& operator=(const MutterSession&) = delete;
+
+  // The monitors, as DisplayConfig last told them (read again when it says they changed).
+  MonitorLayout layout();
+  // The streams of the running session, made first when there is none; nothing, with the reason in
+  // *error, when Mutter refused.
+  std::optional<std::vector<CastStream>> streams(std::string* error);
+  // Calls a method of the remote desktop session (made first); false, with the reason, when refused.
+  // Takes a floating params reference.
+  bool notify(const char* method, GVariant* params, std::string* error = nullptr);
+  // Whether the interfaces answer on the session bus (their Version property), for the permission
+  // checks; makes no session.
+  bool screenCastAnswers();
+  bool remoteDesktopAnswers();
+  // How many sessions were made (for tests and benchmarks).
+  uint64_t sessionsMade() const { return made_; }
+
+private:
+  bool ensureLocked(std::string* error);
+  void closeLocked(bool stop);
+  void watchIdle();
+  bool readLayoutLocked();
+
+  Bus& bus_;
+  pipewire::Frames& frames_;
+  int idleMs_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool quitting_ = false;
+  std::thread idle_;
+
+  unsigned monitorsSignal_ = 0;
+  bool layoutStale_ = true;
+  MonitorLayout layout_;
+
+  std::string remote_;  // the remote desktop session's object path, "" when there is none
+  std::string cast_;
+  std::vector<CastStream> streams_;
+  std::vector<unsigned> signals_;
+  bool closed_ = false;  // Mutter closed the session, or the monitors changed under it
+  int64_t lastUse_ = 0;
+  uint64_t made_ = 0;
+};
+
+}  // namespace zandrel::linux::gnome
