@@ -25,9 +25,11 @@ WAYLAND_MISSING = ("Grant Zandrel Desktop the missing permission: screenshots ne
                    "accessibility bus (call request_permissions to turn it on). Then call check_permissions again; "
                    "if it still says missing, restart Zandrel Desktop.")
 MISSING = WAYLAND_MISSING if desktops.WAYLAND else X11_MISSING
-WAYLAND_UNREACHED = ("The desktop runs Wayland without an X11 display, so the desktop tools cannot see or operate it: "
-                     "they work with X11 apps, including apps running under XWayland. Ask the user to start Zandrel "
-                     "Desktop with DISPLAY set to the XWayland display, or to sign in to an X11 session.")
+WAYLAND_UNREACHED = ("The desktop runs Wayland without an X11 display, and no compositor that Zandrel Desktop drives "
+                     "answered: it drives sway, Hyprland and other wlroots compositors and GNOME through "
+                     "WAYLAND_DISPLAY, and other desktops' X11 apps through XWayland. Ask the user to start Zandrel "
+                     "Desktop from the desktop session, with WAYLAND_DISPLAY and XDG_RUNTIME_DIR set as they are "
+                     "there, or with DISPLAY set to the XWayland display.")
 # What is needed to reach either display server.
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK")
 
