@@ -225,6 +225,34 @@ bool MutterSession::notify(const char* method, GVariant* params, std::string* er
   return false;
 }
 
+bool MutterSession::pointerMotion(const CastStream& stream, double x, double y) {
+  return notify("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", stream.path.c_str(), x, y));
+}
+
+bool MutterSession::pointerButton(int32_t button, bool down) {
+  return notify("NotifyPointerButton", g_variant_new("(ib)", button, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::pointerAxis(uint32_t axis, int32_t steps) {
+  return notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", axis, steps));
+}
+
+bool MutterSession::keycode(uint32_t code, bool down) {
+  return notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::keysym(uint32_t sym, bool down) {
+  return notify("NotifyKeyboardKeysym", g_variant_new("(ub)", sym, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::grantsSession() {
+  std::string path = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName,
+                                          "CreateSession", nullptr, "(o)", kCallMs));
+  if (path.empty()) return false;
+  bus_.call(kRemoteDesktopName, path.c_str(), kRemoteSession, "Stop", nullptr, nullptr, kCallMs);
+  return true;
+}
+
 bool MutterSession::screenCastAnswers() {
   return bus_.property(kScreenCastName, kScreenCastPath, kScreenCastName, "Version", kCallMs) != nullptr;
 }
