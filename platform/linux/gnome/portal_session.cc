@@ -224,7 +224,12 @@ bool PortalSession::ensureLocked(bool mayAsk) {
   token = nextToken();
   code = askLocked(kPortalRemoteDesktop, "Start", startParams(session_, token), token,
                    restore.empty() ? dialogMs_ : answerMs_, &results);
-  if (code != kApproved) return fail(code, restore.empty());
+  if (code != kApproved) {
+    // A refusal with a token means the portal did not take it (revoked, or not for this program) and
+    // asked again: the approval it stood for is gone.
+    if (code == kCancelled && !restore.empty()) token_.store("");
+    return fail(code, restore.empty());
+  }
   // The token given is spent; the next one (or none: the approval was not kept) replaces it.
   std::string why;
   token_.store(restoreTokenOf(results.get()), &why);
