@@ -71,6 +71,7 @@ class FakePortal:
         self.node = 0          # the PipeWire node Start shares
         self.refuse = False    # the user refuses the next dialog
         self.calls = []        # (method, details) in order
+        self.errors = []       # what went wrong inside the fake: a test that sees any fails
         self.tokens = set()    # restore tokens handed out and not yet used
         self.sessions = {}     # session path -> owner's unique name
         self._serial = itertools.count(1)
@@ -159,7 +160,11 @@ class FakePortal:
         registration = self._register(path, 'org.freedesktop.portal.Request')
 
         def respond(*_):
-            code, results = code_and_results()
+            try:
+                code, results = code_and_results()
+            except Exception as error:  # noqa: BLE001 - reported to the test
+                self.errors.append(repr(error))
+                code, results = 2, {}
             self.bus.emit_signal(sender, path, 'org.freedesktop.portal.Request', 'Response',
                                  GLib.Variant('(ua{sv})', (code, results)))
             self.bus.unregister_object(registration)
@@ -171,7 +176,13 @@ class FakePortal:
         return GLib.Variant('(o)', (path,))
 
     def _method(self, _bus, sender, path, interface, method, parameters, invocation):
-        args = parameters.unpack()
+        try:
+            self._answer(sender, path, interface, method, parameters.unpack(), invocation)
+        except Exception as error:  # noqa: BLE001 - reported to the test
+            self.errors.append(f'{method}: {error!r}')
+            invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', repr(error))
+
+    def _answer(self, sender, path, interface, method, args, invocation):
         if interface == 'org.gnome.Mutter.RemoteDesktop':
             self.record('Mutter.CreateSession')
             invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',

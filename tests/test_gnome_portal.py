@@ -146,6 +146,7 @@ class GnomePortal(unittest.TestCase):
         self.token_file = os.path.join(self.state, "zandrel", "gnome-portal-token")
         self.portal.refuse = False
         self.portal.forget()
+        self.addCleanup(lambda: self.assertEqual(self.portal.errors, []))
 
     def desk(self):
         env = dict(self.session.env, WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland",
@@ -268,6 +269,8 @@ class GnomePortal(unittest.TestCase):
             answer = desk.result("request_permissions")
             self.assertEqual((answer["screenRecording"], answer["restarting"]), (False, False), answer)
             self.assertIn("was refused", answer["note"])
+            # One dialog for the request: the input it also covers does not stack a second.
+            self.assertEqual([d["dialog"] for d in self.starts()], [True, True])
 
     def test_a_session_the_portal_closes_is_made_again_on_the_next_call(self):
         self.approve()
@@ -285,9 +288,11 @@ class GnomePortal(unittest.TestCase):
         self.source.colour(0xff0000)
         self.assertEqual([d["dialog"] for d in self.starts()], [False, False])
         first, second = [d["session"] for _, d in self.portal.called("CreateSession")]
+        self.assertNotEqual(first, second)
         (click,) = [d for m, d in self.portal.called("NotifyPointerButton") if d["args"] == [BTN_LEFT, 1]]
         self.assertEqual(click["session"], second)
-        self.assertNotEqual(first, second)
+        # The portal's PipeWire socket sees only its own session's streams: each session opens its own.
+        self.assertEqual([d["session"] for _, d in self.portal.called("OpenPipeWireRemote")], [first, second])
 
 
 if __name__ == "__main__":

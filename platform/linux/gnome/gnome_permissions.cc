@@ -37,8 +37,9 @@ std::string GnomePermissions::portalNote() {
   return portalFailure_.empty() ? kPortalNotApproved : portalFailure_;
 }
 
+// The portal's one approval covers input too, and the screen is asked for first: asking the portal
+// again here would stack a second dialog on one the user just refused.
 bool GnomePermissions::requestAccessibility() {
-  askPortal();
   std::string address = sessionBusAddress();
   if (!address.empty()) host_.session().switchAccessibilityOn(address);
   ExtensionState state = shell_.state();

@@ -18,7 +18,7 @@ namespace zandrel::linux::gnome {
 // Requesting accessibility turns the accessibility bus on and installs and enables the extension.
 // Where the screen sharing portal stands in for Mutter's interfaces (portal non-null), the screen and
 // input count as granted when the user's approval is kept (PortalSession::granted), and requesting
-// either makes a portal session, which asks the user when none is kept.
+// the screen makes a portal session, which asks the user when none is kept.
 class GnomePermissions : public Permissions {
 public:
   GnomePermissions(RemoteSession& session, PortalSession* portal, ShellWindows& shell, GnomeHost& host)

@@ -159,7 +159,8 @@ std::optional<uint32_t> PortalSession::askLocked(const char* interface, const ch
 
 void PortalSession::closeLocked(bool close) {
   if (closedSignal_) bus_.unsubscribe(std::exchange(closedSignal_, 0));
-  for (const CastStream& s : streams_) frames_.forget(s.node);
+  // The pictures' socket sees only this session's streams: the next session's come through a new one.
+  if (!streams_.empty()) frames_.reconnect();
   streams_.clear();
   shared_.clear();
   if (close && !session_.empty() && !closed_) {

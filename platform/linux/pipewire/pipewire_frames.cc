@@ -167,6 +167,21 @@ void Frames::forget(uint32_t nodeId) {
   stream->close();
 }
 
+void Frames::reconnect() {
+  {
+    std::lock_guard lock(starting_);
+    if (!state_) return;
+  }
+  State& s = *state_;
+  Locked locked(s.connection);
+  // Closed here, not when their last holder lets go (as for a broken connection).
+  for (auto& [node, stream] : s.streams) stream->close();
+  for (auto& stream : s.retired) stream->close();
+  s.retired.clear();
+  s.streams.clear();
+  if (s.connection.core()) s.connection.disconnect();
+}
+
 bool Frames::warm(uint32_t nodeId) {
   {
     std::lock_guard lock(starting_);

@@ -30,6 +30,9 @@ public:
   PixelBuffer frame(uint32_t nodeId, int limitMs);
   // Disconnects the stream of this node (its screen cast session ended).
   void forget(uint32_t nodeId);
+  // Disconnects every stream and the connection: the next frame() connects again (through the
+  // opener, for a socket that sees the streams shared since).
+  void reconnect();
   // Whether a stream of this node is connected and linked now, kept warm for the next frame().
   bool warm(uint32_t nodeId);
 
