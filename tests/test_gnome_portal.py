@@ -12,6 +12,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -57,6 +58,7 @@ class GnomePortal(unittest.TestCase):
             cls._start_app()
             cls.portal = FakePortal(cls.session.bus, os.path.join(cls.session.runtime, "pipewire-0"), (WIDTH, HEIGHT))
             cls.portal.node = cls.source.node
+            cls._wait_for_focus()
         except BaseException:
             cls.tearDownClass()
             raise
@@ -123,6 +125,24 @@ class GnomePortal(unittest.TestCase):
         wait_for(mapped, what="the window on screen")
 
     @classmethod
+    def _wait_for_focus(cls):
+        """Until the window says on the accessibility bus that it is active, typing stops before it
+        starts; then, with no approval kept, it stops at the portal's sentence."""
+        state = tempfile.mkdtemp(prefix="zandrel-portal-state-")
+        try:
+            with Desk(env=cls.desk_env(state)) as desk:
+                wait_for(lambda: "no app has the keyboard focus" not in desk.call("type_text", text="x")["error"],
+                         what="the window active on the accessibility bus")
+        finally:
+            shutil.rmtree(state, True)
+        cls.portal.forget()
+
+    @classmethod
+    def desk_env(cls, state):
+        return dict(cls.session.env, WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland", XDG_STATE_HOME=state,
+                    PIPEWIRE_REMOTE="zandrel-no-such-daemon")
+
+    @classmethod
     def tearDownClass(cls):
         if cls.portal:
             cls.portal.close()
@@ -149,9 +169,7 @@ class GnomePortal(unittest.TestCase):
         self.addCleanup(lambda: self.assertEqual(self.portal.errors, []))
 
     def desk(self):
-        env = dict(self.session.env, WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland",
-                   XDG_STATE_HOME=self.state, PIPEWIRE_REMOTE="zandrel-no-such-daemon")
-        return Desk(env=env)
+        return Desk(env=self.desk_env(self.state))
 
     def stored(self):
         with open(self.token_file, encoding="ascii") as f:
@@ -276,7 +294,15 @@ class GnomePortal(unittest.TestCase):
         self.approve()
         self.portal.forget()
         with self.desk() as desk:
+            started = time.monotonic()
             self.assertScreen(desk)
+            first = time.monotonic() - started
+            started = time.monotonic()
+            for _ in range(10):
+                desk.result("screenshot", maxWidth=WIDTH, maxHeight=HEIGHT)
+            warm = (time.monotonic() - started) / 10
+            print(f"\nscreenshot round trip through the portal: first (session, socket, stream) {1000 * first:.0f} ms, "
+                  f"warm {1000 * warm:.0f} ms", file=sys.stderr)
             self.portal.close_sessions()
             # The stream went with the session: the new one shares it again, without asking.
             self.source.colour(0x20a060)

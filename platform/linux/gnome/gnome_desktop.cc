@@ -35,8 +35,9 @@ zandrel::linux::ServerDesktop* zandrelMakeGnomeDesktop(zandrel::linux::GnomeHost
     Bus probe;
     // A Mutter that keeps its remote desktop to the portal may one day leave its name off the bus; its
     // display configuration still marks the session as GNOME's.
-    bool portal = probe.nameHasOwner(kDisplayConfigName, kProbeMs) && portalKeepsApprovals(probe);
-    if (!mutterAnswers(probe) && !portal) return nullptr;
+    if (!mutterAnswers(probe) && !(probe.nameHasOwner(kDisplayConfigName, kProbeMs) && portalKeepsApprovals(probe))) {
+      return nullptr;
+    }
   }
   return new GnomeDesktop(host);
 }
