@@ -111,6 +111,18 @@ class FakePortal:
             self.bus.emit_signal(owner, path, 'org.freedesktop.portal.Session', 'Closed',
                                  GLib.Variant('(a{sv})', ({},)))
 
+    def own(self, name, owned):
+        """Takes the name on the bus, or lets it go."""
+        if owned:
+            reply = self.bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                                       'RequestName', GLib.Variant('(su)', (name, 4)), GLib.VariantType('(u)'),
+                                       Gio.DBusCallFlags.NONE, 5000, None)
+            if reply.unpack()[0] != 1:
+                raise RuntimeError(f'{name} is taken')
+        else:
+            self.bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'ReleaseName',
+                               GLib.Variant('(s)', (name,)), GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, 5000, None)
+
     def close(self):
         self._context.invoke_full(GLib.PRIORITY_DEFAULT, self._loop.quit)
         self._thread.join(10)
@@ -130,11 +142,7 @@ class FakePortal:
             self._register('/org/gnome/Mutter/RemoteDesktop', 'org.gnome.Mutter.RemoteDesktop')
             self._register('/org/gnome/Mutter/DisplayConfig', 'org.gnome.Mutter.DisplayConfig')
             for name in (PORTAL, 'org.gnome.Mutter.RemoteDesktop', 'org.gnome.Mutter.DisplayConfig'):
-                reply = self.bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
-                                           'RequestName', GLib.Variant('(su)', (name, 4)), GLib.VariantType('(u)'),
-                                           Gio.DBusCallFlags.NONE, 5000, None)
-                if reply.unpack()[0] != 1:
-                    raise RuntimeError(f'{name} is taken')
+                self.own(name, True)
         except Exception as error:  # the constructor reports it
             self._failure = error
             self._ready.set()

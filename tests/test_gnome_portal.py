@@ -235,6 +235,17 @@ class GnomePortal(unittest.TestCase):
             # The program closed its session as it ended.
             self.assertEqual(len(self.portal.called("Session.Close")), 1)
 
+    def test_a_mutter_without_its_remote_desktop_on_the_bus_is_driven_through_the_portal(self):
+        self.approve()
+        self.portal.own("org.gnome.Mutter.RemoteDesktop", False)
+        self.addCleanup(self.portal.own, "org.gnome.Mutter.RemoteDesktop", True)
+        self.portal.forget()
+        with self.desk() as desk:
+            with open(f"/proc/{desk.proc.pid}/maps") as maps:
+                self.assertIn("zandrel-desk-gnome.so", maps.read())
+            self.assertScreen(desk)
+        self.assertEqual([d["dialog"] for d in self.starts()], [False])
+
     def test_input_goes_to_the_shared_stream_at_its_place(self):
         self.approve()
         self.portal.forget()
