@@ -1,6 +1,7 @@
 #include "platform/linux/gnome/mutter_session.h"
 
 #include <chrono>
+#include <utility>
 
 namespace zandrel::linux::gnome {
 
@@ -129,8 +130,11 @@ bool MutterSession::ensureLocked(std::string* error) {
     return false;
   }
   std::string why;
-  remote_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession", nullptr,
-                                 "(o)", kCallMs, &why));
+  remote_ = std::exchange(spare_, "");
+  if (remote_.empty()) {
+    remote_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+                                   nullptr, "(o)", kCallMs, &why));
+  }
   if (remote_.empty()) {
     if (error) *error = "Mutter's remote desktop refused a session (" + why + ")";
     return false;
@@ -246,11 +250,12 @@ bool MutterSession::keysym(uint32_t sym, bool down) {
 }
 
 bool MutterSession::grantsSession() {
-  std::string path = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName,
-                                          "CreateSession", nullptr, "(o)", kCallMs));
-  if (path.empty()) return false;
-  bus_.call(kRemoteDesktopName, path.c_str(), kRemoteSession, "Stop", nullptr, nullptr, kCallMs);
-  return true;
+  std::lock_guard lock(mutex_);
+  if (spare_.empty()) {
+    spare_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+                                  nullptr, "(o)", kCallMs));
+  }
+  return !spare_.empty();
 }
 
 bool MutterSession::screenCastAnswers() {

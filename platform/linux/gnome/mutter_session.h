@@ -58,7 +58,8 @@ public:
 
   // Whether Mutter makes a remote desktop session for this program when asked, without asking the
   // user (GNOME 43 and 44 do; later ones keep their remote desktop to the screen sharing portal). The
-  // session is stopped at once.
+  // session made is kept, not started, as the first one streams() or notify() needs: Mutter 43 stops
+  // only a started session, and an unstarted one neither records nor adds input devices.
   bool grantsSession();
 
 private:
@@ -79,6 +80,7 @@ private:
   bool layoutStale_ = true;
   MonitorLayout layout_;
 
+  std::string spare_;   // a session made by grantsSession(), not started yet
   std::string remote_;  // the remote desktop session's object path, "" when there is none
   std::string cast_;
   std::vector<CastStream> streams_;

@@ -31,15 +31,16 @@ public:
   // The monitors, as Mutter's display configuration last told them.
   virtual MonitorLayout layout() = 0;
   // The streams of the running session, made first when there is none; nothing, with the reason in
-  // *error, when it was refused.
+  // *error, when it was refused (the portal's throws std::runtime_error instead: its reasons say what
+  // the user does, and the tool answers with them).
   virtual std::optional<std::vector<CastStream>> streams(std::string* error) = 0;
   // Where the streams' pictures are read.
   virtual pipewire::Frames& frames() = 0;
 
-  // Input through the session (made first); false when refused, with the reason in *error for the
-  // methods that take one. The pointer goes to (x, y) in the stream's own pixels; buttons by evdev
-  // code; the wheel in whole steps on axis 0 (vertical) or 1 (horizontal); keys by evdev code or
-  // keysym.
+  // Input through the session (made first); false when refused (the portal's throw as its streams()
+  // does when no session can be had). The pointer goes to (x, y) in the stream's own pixels; buttons
+  // by evdev code; the wheel in whole steps on axis 0 (vertical) or 1 (horizontal); keys by evdev code
+  // or keysym.
   virtual bool pointerMotion(const CastStream& stream, double x, double y) = 0;
   virtual bool pointerButton(int32_t button, bool down) = 0;
   virtual bool pointerAxis(uint32_t axis, int32_t steps) = 0;
