@@ -70,6 +70,7 @@ class FakePortal:
         self.version = version
         self.node = 0          # the PipeWire node Start shares
         self.refuse = False    # the user refuses the next dialog
+        self.mute = set()      # methods whose requests are never answered
         self.calls = []        # (method, details) in order
         self.errors = []       # what went wrong inside the fake: a test that sees any fails
         self.tokens = set()    # restore tokens handed out and not yet used
@@ -161,11 +162,13 @@ class FakePortal:
             return GLib.Variant('u', self.version if interface.endswith('RemoteDesktop') else 4)
         return GLib.Variant('u', 3 if interface.endswith('RemoteDesktop') else 1)
 
-    def _request(self, sender, options, code_and_results):
+    def _request(self, sender, options, code_and_results, method):
         """Answers the call with its request object, then sends the Response on it."""
         token = options.get('handle_token', f'fake{next(self._serial)}')
         path = f'{PORTAL_PATH}/request/{sender[1:].replace(".", "_")}/{token}'
         registration = self._register(path, 'org.freedesktop.portal.Request')
+        if method in self.mute:
+            return GLib.Variant('(o)', (path,))
 
         def respond(*_):
             try:
@@ -198,6 +201,7 @@ class FakePortal:
         elif interface == 'org.gnome.Mutter.DisplayConfig':
             invocation.return_value(self._display_state())
         elif interface == 'org.freedesktop.portal.Request':
+            self.record('Request.Close', request=path)
             invocation.return_value(None)
         elif interface == 'org.freedesktop.portal.Session':
             self.record('Session.Close', session=path)
@@ -212,12 +216,12 @@ class FakePortal:
                 self.sessions[session] = sender
             self._register(session, 'org.freedesktop.portal.Session')
             invocation.return_value(self._request(sender, options, lambda: (0, {
-                'session_handle': GLib.Variant('s', session)})))
+                'session_handle': GLib.Variant('s', session)}), method))
         elif method in ('SelectDevices', 'SelectSources'):
             self.record(method, session=args[0], options=args[1])
-            invocation.return_value(self._request(sender, args[1], lambda: (0, {})))
+            invocation.return_value(self._request(sender, args[1], lambda: (0, {}), method))
         elif method == 'Start':
-            invocation.return_value(self._request(sender, args[2], lambda: self._start(args[0])))
+            invocation.return_value(self._request(sender, args[2], lambda: self._start(args[0]), method))
         elif method == 'OpenPipeWireRemote':
             self.record(method, session=args[0])
             if not self._known(args[0], invocation):

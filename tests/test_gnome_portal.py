@@ -165,6 +165,7 @@ class GnomePortal(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.state, True)
         self.token_file = os.path.join(self.state, "zandrel", "gnome-portal-token")
         self.portal.refuse = False
+        self.portal.mute = set()
         self.portal.forget()
         self.addCleanup(lambda: self.assertEqual(self.portal.errors, []))
 
@@ -300,6 +301,27 @@ class GnomePortal(unittest.TestCase):
             self.assertIn("was refused", answer["note"])
             # One dialog for the request: the input it also covers does not stack a second.
             self.assertEqual([d["dialog"] for d in self.starts()], [True, True])
+
+    def test_a_portal_that_does_not_answer_costs_a_bounded_wait_and_says_so(self):
+        self.approve()
+        self.portal.mute = {"SelectSources"}
+        self.portal.forget()
+        with self.desk() as desk:
+            started = time.monotonic()
+            reply = desk.call("click", x=5, y=5)
+            took = time.monotonic() - started
+            self.assertFalse(reply["ok"], reply)
+            self.assertIn("screen sharing portal would not start a session (it did not answer in time)", reply["error"])
+            self.assertLess(took, 15)
+            # The request it gave up on is withdrawn, and the half-made session closed.
+            (request,) = self.portal.called("Request.Close")
+            self.assertTrue(request[1]["request"].endswith("/zandrel3"), request)
+            self.assertEqual(len(self.portal.called("Session.Close")), 1)
+            self.assertEqual(self.portal.called("NotifyPointerButton"), [])
+            # The portal answers again: the next call makes a session with the token still kept.
+            self.portal.mute = set()
+            desk.result("click", x=5, y=5)
+        self.assertEqual([d["dialog"] for d in self.starts()], [False])
 
     def test_a_session_the_portal_closes_is_made_again_on_the_next_call(self):
         self.approve()
