@@ -302,6 +302,16 @@ class GnomePortal(unittest.TestCase):
             # One dialog for the request: the input it also covers does not stack a second.
             self.assertEqual([d["dialog"] for d in self.starts()], [True, True])
 
+    def test_an_approval_that_cannot_be_kept_works_now_and_says_it_will_be_asked_again(self):
+        # The state folder is a file: nothing can be made in it.
+        blocked = os.path.join(self.state, "blocked")
+        open(blocked, "w").close()
+        with Desk(env=self.desk_env(blocked)) as desk:
+            answer = desk.result("request_permissions")
+        self.assertTrue(answer["screenRecording"], answer)
+        self.assertIn("approval could not be kept for later sessions", answer["note"])
+        self.assertIn("GNOME will ask again", answer["note"])
+
     def test_a_portal_that_does_not_answer_costs_a_bounded_wait_and_says_so(self):
         self.approve()
         self.portal.mute = {"SelectSources"}

@@ -32,7 +32,7 @@ bool GnomePermissions::requestScreenRecording() {
 
 std::string GnomePermissions::portalNote() {
   if (!portal_->portalAnswers()) return kPortalSilent;
-  if (portal_->granted()) return "";
+  if (portal_->granted()) return portal_->storeFailure().empty() ? "" : portalNotKept(portal_->storeFailure());
   if (portal_->refused()) return kPortalRefused;
   return portalFailure_.empty() ? kPortalNotApproved : portalFailure_;
 }

@@ -48,4 +48,9 @@ std::string portalFailed(const std::string& why) {
          "): call request_permissions and approve the screen sharing request that GNOME shows.";
 }
 
+std::string portalNotKept(const std::string& why) {
+  return "GNOME's screen sharing approval could not be kept for later sessions (" + why +
+         "): GNOME will ask again after Zandrel Desktop restarts.";
+}
+
 }  // namespace zandrel::linux::gnome

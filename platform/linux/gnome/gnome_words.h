@@ -29,5 +29,7 @@ inline constexpr const char* kPortalSilent =
     "screenshots, mouse or keyboard input.";
 // The portal failed otherwise; why is its own reason.
 std::string portalFailed(const std::string& why);
+// The approval works now but could not be kept for later sessions; why is the file's reason.
+std::string portalNotKept(const std::string& why);
 
 }  // namespace zandrel::linux::gnome

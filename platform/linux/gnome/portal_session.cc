@@ -221,19 +221,21 @@ bool PortalSession::ensureLocked(bool mayAsk) {
   code = askLocked(kPortalScreenCast, "SelectSources", selectSourcesParams(session_, token), token, answerMs_,
                    nullptr);
   if (code != kApproved) return fail(code, false);
-  // With a token the portal starts without a dialog; without one the user answers it.
+  // With a token the portal starts without a dialog; without one (or with one it no longer takes) the
+  // user answers it. A tool waits for the dialog only as long as for any answer; a request, which the
+  // user made to be asked, waits for the user.
   token = nextToken();
   code = askLocked(kPortalRemoteDesktop, "Start", startParams(session_, token), token,
-                   restore.empty() ? dialogMs_ : answerMs_, &results);
+                   mayAsk ? dialogMs_ : answerMs_, &results);
   if (code != kApproved) {
     // A refusal with a token means the portal did not take it (revoked, or not for this program) and
     // asked again: the approval it stood for is gone.
     if (code == kCancelled && !restore.empty()) token_.store("");
-    return fail(code, restore.empty());
+    return fail(code, true);
   }
   // The token given is spent; the next one (or none: the approval was not kept) replaces it.
-  std::string why;
-  token_.store(restoreTokenOf(results.get()), &why);
+  storeFailure_.clear();
+  token_.store(restoreTokenOf(results.get()), &storeFailure_);
   shared_ = portalStreamsOf(results.get());
   streams_ = castStreams(shared_, haveLayout ? layout_ : MonitorLayout());
   if (streams_.empty()) {

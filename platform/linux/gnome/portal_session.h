@@ -62,6 +62,8 @@ public:
   bool start(std::string* error);
   // The user refused the last request.
   bool refused() const { return refused_; }
+  // Why the last session's token could not be kept ("" when it was): the next program start asks again.
+  const std::string& storeFailure() const { return storeFailure_; }
 
 private:
   struct Answer;
@@ -96,6 +98,7 @@ private:
   bool closed_ = false;
   bool refused_ = false;
   std::string failure_;  // why the last session could not be made
+  std::string storeFailure_;
   int64_t lastUse_ = 0;
   uint64_t made_ = 0;
   uint64_t tokens_ = 0;
