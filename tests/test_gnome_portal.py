@@ -302,6 +302,21 @@ class GnomePortal(unittest.TestCase):
             # One dialog for the request: the input it also covers does not stack a second.
             self.assertEqual([d["dialog"] for d in self.starts()], [True, True])
 
+    def test_a_change_of_monitors_shares_them_anew_without_asking(self):
+        self.approve()
+        self.portal.forget()
+        with self.desk() as desk:
+            self.assertScreen(desk)
+            self.portal.monitors_changed()
+            # The signal reaches the program between calls: a later picture comes from a new session.
+            wait_for(lambda: desk.result("screenshot", maxWidth=WIDTH, maxHeight=HEIGHT) and
+                     len(self.portal.called("CreateSession")) == 2, what="a new session")
+            self.assertScreen(desk)
+            # The old one was closed, not left sharing.
+            self.assertEqual(len(self.portal.called("Session.Close")), 1)
+        self.assertEqual([d["dialog"] for d in self.starts()], [False, False])
+        self.assertEqual(len(self.portal.called("Session.Close")), 2)
+
     def test_an_approval_that_cannot_be_kept_works_now_and_says_it_will_be_asked_again(self):
         # The state folder is a file: nothing can be made in it.
         blocked = os.path.join(self.state, "blocked")

@@ -83,7 +83,7 @@ bool PortalSession::readLayoutLocked() {
     monitorsSignal_ = bus_.subscribe(kDisplayConfigName, kDisplayConfigName, "MonitorsChanged", kDisplayConfigPath,
                                      [this](GVariant*) {
                                        layoutStale_ = true;
-                                       closed_ = true;  // its streams share the monitors as they were
+                                       stale_ = true;  // its streams share the monitors as they were
                                      });
   }
   bus_.pump();
@@ -172,13 +172,15 @@ void PortalSession::closeLocked(bool close) {
     remoteSession_.clear();
   }
   closed_ = false;
+  stale_ = false;
 }
 
 bool PortalSession::ensureLocked(bool mayAsk) {
   lastUse_ = nowMs();
   bool haveLayout = readLayoutLocked();
-  if (!session_.empty() && !closed_) return true;
-  if (!session_.empty()) closeLocked(false);
+  if (!session_.empty() && !closed_ && !stale_) return true;
+  // One the portal closed needs no Close; a stale one does, or the portal would go on sharing.
+  if (!session_.empty()) closeLocked(true);
   std::string restore = token_.read();
   if (restore.empty() && !mayAsk) {
     failure_ = kPortalNotApproved;

@@ -95,7 +95,8 @@ private:
   std::vector<CastStream> streams_;
   std::vector<PortalStream> shared_;
   unsigned closedSignal_ = 0;
-  bool closed_ = false;
+  bool closed_ = false;  // the portal closed the session
+  bool stale_ = false;   // the monitors changed under it
   bool refused_ = false;
   std::string failure_;  // why the last session could not be made
   std::string storeFailure_;
