@@ -8,13 +8,25 @@
 //   together NODE... LIMIT_MS     → {"answers":[one answer as of frame for each node]}: the frames
 //                                   asked for at once, from a thread each
 //
-// --idle MS sets the reader's idle time.
+//   opened                        → {"opened": how many sockets --socket's opener has handed over}
+//   reconnect                     → {"ok":true}: every stream and the connection dropped
+//
+// --idle MS sets the reader's idle time; --socket PATH makes the reader connect through sockets
+// handed over (a new connection to the daemon's socket at PATH each time), as the screen sharing
+// portal hands one over, instead of to the session's default daemon.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,8 +90,28 @@ json together(zandrel::linux::pipewire::Frames& frames, std::istringstream& word
 
 int main(int argc, char** argv) {
   int idle = 10000;
-  if (argc == 3 && std::strcmp(argv[1], "--idle") == 0) idle = std::atoi(argv[2]);
-  zandrel::linux::pipewire::Frames frames(idle);
+  std::string socketPath;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--idle") == 0) idle = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--socket") == 0) socketPath = argv[i + 1];
+  }
+  std::atomic<int> opened = 0;
+  std::function<int()> opener;
+  if (!socketPath.empty()) {
+    opener = [&] {
+      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("The test's socket " + socketPath + " refused the connection.");
+      }
+      ++opened;
+      return fd;
+    };
+  }
+  zandrel::linux::pipewire::Frames frames(idle, opener);
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);
@@ -94,10 +126,16 @@ int main(int argc, char** argv) {
       out = {{"ok", true}};
     } else if (op == "together") {
       out = together(frames, words);
+    } else if (op == "opened") {
+      out = {{"opened", opened.load()}};
+    } else if (op == "reconnect") {
+      frames.reconnect();
+      out = {{"ok", true}};
     } else if (op == "warm" && words >> node) {
       out = {{"warm", frames.warm(node)}};
     } else {
-      out = {{"error", "usage: frame NODE LIMIT_MS [X,Y ...] | forget NODE | warm NODE | together NODE... LIMIT_MS"}};
+      out = {{"error", "usage: frame NODE LIMIT_MS [X,Y ...] | forget NODE | warm NODE | together NODE... LIMIT_MS | opened | "
+                    "reconnect"}};
     }
     std::cout << out.dump() << std::endl;
   }

@@ -1,6 +1,7 @@
 """The PipeWire frame reader (platform/linux/pipewire) against a private PipeWire daemon and WirePlumber,
 with a video source of known colours standing in for a compositor's screen cast."""
 
+import os
 import time
 import unittest
 
@@ -217,6 +218,38 @@ class Idle(SessionTest):
         source.wait_for('paused', after=paused)
         self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
         source.wait_for('streaming', after=1)
+        self.assertQuiet(probe)
+
+
+class HandedOverSocket(SessionTest):
+    def test_frames_come_through_the_socket_handed_over_and_each_connection_asks_for_a_new_one(self):
+        socket = os.path.join(self.session.runtime, 'pipewire-0')
+        # The default daemon is out of reach: only the handed-over socket leads to the source.
+        probe = self.session.probe('--idle', '300', '--socket', socket, env={'PIPEWIRE_REMOTE': 'zandrel-nowhere'})
+        source = self.session.source()
+        self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
+        self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
+        self.assertEqual(probe.ask('opened'), {'opened': 1})
+        # Dropped on purpose (a new portal session), and when idle: each new connection opens a new socket.
+        probe.ask('reconnect')
+        self.assertFalse(probe.warm(source.node))
+        self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
+        self.assertEqual(probe.ask('opened'), {'opened': 2})
+        deadline = time.monotonic() + 5
+        while probe.warm(source.node) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.5)
+        self.assertPicture(probe.frame(source.node, 5000, corners(64, 48)), 64, 48)
+        self.assertEqual(probe.ask('opened'), {'opened': 3})
+        self.assertQuiet(probe)
+
+    def test_an_opener_that_fails_gives_its_sentence(self):
+        probe = self.session.probe('--socket', '/nonexistent/pipewire-0')
+        source = self.session.source()
+        answer = probe.frame(source.node, 2000)
+        self.assertEqual(answer['error'], 'The test\'s socket /nonexistent/pipewire-0 refused the connection.')
+        # And the next call tries again rather than keeping a half-made connection.
+        self.assertEqual(probe.frame(source.node, 2000)['error'], answer['error'])
         self.assertQuiet(probe)
 
 

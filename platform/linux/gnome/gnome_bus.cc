@@ -1,5 +1,7 @@
 #include "platform/linux/gnome/gnome_bus.h"
 
+#include <gio/gunixfdlist.h>
+
 #include <chrono>
 
 #include "platform/linux/system/session_bus_address.h"
@@ -63,6 +65,35 @@ Variant Bus::call(const char* name, const char* path, const char* interface, con
     g_error_free(failure);
   }
   return Variant(reply);
+}
+
+int Bus::callForFd(const char* name, const char* path, const char* interface, const char* method, GVariant* params,
+                   int timeoutMs, std::string* error) {
+  GDBusConnection* bus = connection();
+  if (!bus) {
+    if (params) g_variant_unref(g_variant_ref_sink(params));
+    if (error) *error = "no session bus";
+    return -1;
+  }
+  GError* failure = nullptr;
+  GUnixFDList* fds = nullptr;
+  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(bus, name, path, interface, method, params,
+                                                                  G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                                  timeoutMs, nullptr, &fds, nullptr, &failure);
+  int fd = -1;
+  if (reply) {
+    int32_t index = -1;
+    g_variant_get(reply, "(h)", &index);
+    if (fds && index >= 0 && index < g_unix_fd_list_get_length(fds)) fd = g_unix_fd_list_get(fds, index, &failure);
+    g_variant_unref(reply);
+    if (fd < 0 && !failure && error) *error = "the reply carried no file descriptor";
+  }
+  if (fds) g_object_unref(fds);
+  if (failure) {
+    if (error) *error = failure->message;
+    g_error_free(failure);
+  }
+  return fd;
 }
 
 Variant Bus::property(const char* name, const char* path, const char* interface, const char* property,

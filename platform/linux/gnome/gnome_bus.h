@@ -35,6 +35,10 @@ public:
   // a floating params reference (nullptr for none); a params value the caller holds stays the caller's.
   Variant call(const char* name, const char* path, const char* interface, const char* method, GVariant* params,
                const char* replyType, int timeoutMs, std::string* error = nullptr);
+  // As call(), for a method that answers with one file descriptor ("(h)"): the descriptor, the
+  // caller's to close, or -1 with the reason in *error.
+  int callForFd(const char* name, const char* path, const char* interface, const char* method, GVariant* params,
+                int timeoutMs, std::string* error = nullptr);
   // The property's value, or nullptr when it cannot be read.
   Variant property(const char* name, const char* path, const char* interface, const char* property, int timeoutMs);
   // Whether the name has an owner on the bus now; starts no service.

@@ -36,7 +36,7 @@ std::optional<PixelBuffer> GnomeCapture::region(Rect region) {
       bool touches = monitor.logical.x < want.maxX() && want.x < monitor.logical.maxX() &&
                      monitor.logical.y < want.maxY() && want.y < monitor.logical.maxY();
       if (!touches) continue;
-      PixelBuffer picture = frames_.frame(stream.node, kFrameMs);
+      PixelBuffer picture = session_.frames().frame(stream.node, kFrameMs);
       std::optional<MonitorPart> part = partOf(monitor, want, density, picture.width(), picture.height());
       if (!part) continue;
       // A region that one monitor shows whole at its own density is that monitor's picture as it came.

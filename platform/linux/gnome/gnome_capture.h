@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/capture.h"
-#include "platform/linux/gnome/mutter_session.h"
+#include "platform/linux/gnome/remote_session.h"
 
 namespace zandrel::linux::gnome {
 
@@ -14,8 +14,8 @@ namespace zandrel::linux::gnome {
 class GnomeCapture : public ScreenCapture {
 public:
   // windowExists tells whether the shell still lists the window (true when it cannot tell).
-  GnomeCapture(MutterSession& session, pipewire::Frames& frames, std::function<bool(uint32_t)> windowExists)
-      : session_(session), frames_(frames), windowExists_(std::move(windowExists)) {}
+  GnomeCapture(RemoteSession& session, std::function<bool(uint32_t)> windowExists)
+      : session_(session), windowExists_(std::move(windowExists)) {}
 
   std::optional<PixelBuffer> region(Rect region) override;
   // The screen cast records monitors, not one window's own surface: a window's picture is its frame
@@ -26,8 +26,7 @@ public:
   const std::string& lastError() const { return lastError_; }
 
 private:
-  MutterSession& session_;
-  pipewire::Frames& frames_;
+  RemoteSession& session_;
   std::function<bool(uint32_t)> windowExists_;
   std::string lastError_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/linux/gnome/gnome_bus.h"
 #include "platform/linux/gnome/gnome_capture.h"
 #include "platform/linux/gnome/gnome_displays.h"
@@ -8,6 +10,8 @@
 #include "platform/linux/gnome/gnome_windows.h"
 #include "platform/linux/gnome/gnome_words.h"
 #include "platform/linux/gnome/mutter_session.h"
+#include "platform/linux/gnome/portal_session.h"
+#include "platform/linux/gnome/remote_session.h"
 #include "platform/linux/gnome/shell_windows.h"
 #include "platform/linux/modules/gnome_module.h"
 #include "platform/linux/pipewire/pipewire_frames.h"
@@ -16,9 +20,14 @@ namespace zandrel::linux::gnome {
 
 // Whether the session bus has Mutter's remote desktop: the mark of a GNOME session.
 bool mutterAnswers(Bus& bus);
+// Mutter's own remote desktop when it makes sessions without asking the user (GNOME 43 and 44), else
+// the screen sharing portal's when it keeps approvals (GNOME 45 and later), else Mutter's (whose
+// sentences then say what is missing).
+std::unique_ptr<RemoteSession> chooseSession(Bus& bus, pipewire::Frames& frames);
 
 // What a GNOME session gives: Mutter's monitors, their screen cast pictures and its remote desktop's
-// input; the shell extension's windows; the permission checks and the words that are true there.
+// input (or the screen sharing portal's); the shell extension's windows; the permission checks and
+// the words that are true there.
 class GnomeDesktop : public ServerDesktop {
 public:
   explicit GnomeDesktop(GnomeHost& host);
@@ -37,7 +46,8 @@ public:
 private:
   Bus bus_;
   pipewire::Frames frames_;
-  MutterSession session_;
+  std::unique_ptr<RemoteSession> session_;
+  PortalSession* portal_;  // session_ when it is the portal's, else nullptr
   ShellWindows shell_;
   AccessibleFocus focus_;
   AppNames names_;
@@ -47,7 +57,7 @@ private:
   GnomeCapture capture_;
   GnomeInput input_;
   GnomePermissions permissions_;
-  PlatformWords words_ = gnomeWords();
+  PlatformWords words_;
 };
 
 }  // namespace zandrel::linux::gnome

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/displays.h"
-#include "platform/linux/gnome/mutter_session.h"
+#include "platform/linux/gnome/remote_session.h"
 
 namespace zandrel::linux::gnome {
 
@@ -10,12 +10,12 @@ namespace zandrel::linux::gnome {
 // names each monitor's connector, which the screen cast records monitors by.
 class GnomeDisplays : public Displays {
 public:
-  explicit GnomeDisplays(MutterSession& session) : session_(session) {}
+  explicit GnomeDisplays(RemoteSession& session) : session_(session) {}
   std::vector<Display> activeDisplays() override;
   uint32_t mainDisplayId() override;
 
 private:
-  MutterSession& session_;
+  RemoteSession& session_;
 };
 
 }  // namespace zandrel::linux::gnome

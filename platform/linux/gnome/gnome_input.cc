@@ -72,18 +72,12 @@ bool GnomeInput::postMouse(const MouseEvent& event) {
   if (layout.empty() || !streams) return false;
   std::optional<StreamPoint> aim = aimAt(*streams, layout.toStage(event.at));
   if (!aim) return false;
+  auto s = std::find_if(streams->begin(), streams->end(), [&](const CastStream& c) { return c.path == aim->stream; });
   // Buttons act where the pointer is, so the pointer goes to the event's place first.
-  if (!session_.notify("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", aim->stream.c_str(), aim->x, aim->y))) {
-    return false;
-  }
-  for (const CastStream& s : *streams) {
-    if (s.path == aim->stream) {
-      placed_ = layout.toPoints(Rect{s.logical.x + aim->x / s.density, s.logical.y + aim->y / s.density, 0, 0}).origin();
-    }
-  }
+  if (s == streams->end() || !session_.pointerMotion(*s, aim->x, aim->y)) return false;
+  placed_ = layout.toPoints(Rect{s->logical.x + aim->x / s->density, s->logical.y + aim->y / s->density, 0, 0}).origin();
   if (event.action == MouseAction::Down || event.action == MouseAction::Up) {
-    return session_.notify("NotifyPointerButton", g_variant_new("(ib)", static_cast<int32_t>(buttonCode(event.button)),
-                                                                event.action == MouseAction::Down));
+    return session_.pointerButton(static_cast<int32_t>(buttonCode(event.button)), event.action == MouseAction::Down);
   }
   return true;
 }
@@ -93,10 +87,10 @@ bool GnomeInput::postMouse(const MouseEvent& event) {
 bool GnomeInput::postScroll(const ScrollEvent& event) {
   bool ok = true;
   if (event.vertical != 0) {
-    ok = session_.notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", kVertical, -event.vertical)) && ok;
+    ok = session_.pointerAxis(kVertical, -event.vertical) && ok;
   }
   if (event.horizontal != 0) {
-    ok = session_.notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", kHorizontal, -event.horizontal)) && ok;
+    ok = session_.pointerAxis(kHorizontal, -event.horizontal) && ok;
   }
   return ok;
 }
@@ -110,16 +104,16 @@ bool GnomeInput::postKey(const KeyEvent& event) {
     auto down = namedDown_.find(event.key);
     if (down == namedDown_.end()) return true;
     namedDown_.erase(down);
-    session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, FALSE));
+    session_.keycode(code, false);
     return true;
   }
-  if (!session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, TRUE))) return false;
+  if (!session_.keycode(code, true)) return false;
   namedDown_[event.key] = code;
   return true;
 }
 
 bool GnomeInput::keysym(uint32_t sym, bool down) {
-  return session_.notify("NotifyKeyboardKeysym", g_variant_new("(ub)", sym, down ? TRUE : FALSE));
+  return session_.keysym(sym, down);
 }
 
 // A character of several code points (an emoji with a skin tone) goes out as those code points in
@@ -152,7 +146,7 @@ bool GnomeInput::postText(const TextEvent& event) {
 
 void GnomeInput::restoreKeyboard() {
   if (textDown_ != 0) keysym(std::exchange(textDown_, 0), false);
-  for (const auto& [k, code] : namedDown_) session_.notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, FALSE));
+  for (const auto& [k, code] : namedDown_) session_.keycode(code, false);
   namedDown_.clear();
 }
 

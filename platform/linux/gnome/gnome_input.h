@@ -7,7 +7,7 @@
 
 #include "platform/events.h"
 #include "platform/linux/gnome/layout_keysyms.h"
-#include "platform/linux/gnome/mutter_session.h"
+#include "platform/linux/gnome/remote_session.h"
 
 namespace zandrel::linux::gnome {
 
@@ -20,14 +20,14 @@ struct StreamPoint {
 // Nothing without streams. A place that no monitor shows goes to the nearest edge of the nearest one.
 std::optional<StreamPoint> aimAt(const std::vector<CastStream>& streams, Point stage);
 
-// Synthetic input through Mutter's remote desktop session: absolute motion against the monitors'
+// Synthetic input through the remote desktop session (Mutter's own or the portal's): absolute motion against the monitors'
 // screen cast streams, buttons by evdev code, the wheel in whole steps, named keys by evdev code and
 // typed characters by keysym. Mutter applies the keys to its own keyboard state, so held modifiers
 // count for later keys and pointer buttons as on a real keyboard. Mutter never tells where the
 // pointer is: pointer() is where this backend last put it.
 class GnomeInput : public Events {
 public:
-  explicit GnomeInput(MutterSession& session) : session_(session) {}
+  explicit GnomeInput(RemoteSession& session) : session_(session) {}
   ~GnomeInput() override;
   GnomeInput(const GnomeInput&) = delete;
   GnomeInput& operator=(const GnomeInput&) = delete;
@@ -43,7 +43,7 @@ private:
   bool postText(const TextEvent& event);
   bool keysym(uint32_t sym, bool down);
 
-  MutterSession& session_;
+  RemoteSession& session_;
   LayoutKeysyms layout_;
   std::map<Key, uint32_t> namedDown_;
   uint32_t textDown_ = 0;  // the keysym of the typed character whose key-up is still to come

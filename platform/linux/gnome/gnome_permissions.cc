@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/linux/gnome/extension_install.h"
+#include "platform/linux/gnome/gnome_words.h"
 #include "platform/linux/system/session_bus_address.h"
 
 namespace zandrel::linux::gnome {
@@ -18,6 +19,26 @@ bool GnomePermissions::accessibility() {
   return session_.remoteDesktopAnswers() && shell_.state() == ExtensionState::Answers && registryAnswers();
 }
 
+void GnomePermissions::askPortal() {
+  if (!portal_ || portal_->granted()) return;
+  portalFailure_.clear();
+  portal_->start(&portalFailure_);
+}
+
+bool GnomePermissions::requestScreenRecording() {
+  askPortal();
+  return screenRecording();
+}
+
+std::string GnomePermissions::portalNote() {
+  if (!portal_->portalAnswers()) return kPortalSilent;
+  if (portal_->granted()) return portal_->storeFailure().empty() ? "" : portalNotKept(portal_->storeFailure());
+  if (portal_->refused()) return kPortalRefused;
+  return portalFailure_.empty() ? kPortalNotApproved : portalFailure_;
+}
+
+// The portal's one approval covers input too, and the screen is asked for first: asking the portal
+// again here would stack a second dialog on one the user just refused.
 bool GnomePermissions::requestAccessibility() {
   std::string address = sessionBusAddress();
   if (!address.empty()) host_.session().switchAccessibilityOn(address);
@@ -32,10 +53,12 @@ bool GnomePermissions::requestAccessibility() {
 std::string GnomePermissions::sessionNote() {
   std::string note;
   auto add = [&](const std::string& sentence) { note += (note.empty() ? "" : " ") + sentence; };
-  if (!session_.screenCastAnswers()) {
+  if (portal_) {
+    if (std::string sentence = portalNote(); !sentence.empty()) add(sentence);
+  } else if (!session_.screenCastAnswers()) {
     add("GNOME's screen cast (org.gnome.Mutter.ScreenCast) does not answer on the session bus: no screenshots.");
   }
-  if (!session_.remoteDesktopAnswers()) {
+  if (!portal_ && !session_.remoteDesktopAnswers()) {
     add("GNOME's remote desktop (org.gnome.Mutter.RemoteDesktop) does not answer on the session bus: no mouse or "
         "keyboard input.");
   }

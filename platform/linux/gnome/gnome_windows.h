@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/linux/gnome/accessible_focus.h"
-#include "platform/linux/gnome/mutter_session.h"
+#include "platform/linux/gnome/remote_session.h"
 #include "platform/linux/gnome/shell_windows.h"
 #include "platform/linux/modules/display_server.h"
 #include "platform/linux/system/app_names.h"
@@ -35,7 +35,7 @@ std::vector<WindowEntry> windowEntries(const std::vector<ShellWindow>& windows, 
 // accessibility bus alone.
 class GnomeWindows : public WindowList, public DisplayServer {
 public:
-  GnomeWindows(ShellWindows& shell, MutterSession& session, AppNames& names, AccessibleFocus& focus)
+  GnomeWindows(ShellWindows& shell, RemoteSession& session, AppNames& names, AccessibleFocus& focus)
       : shell_(shell), session_(session), names_(names), focus_(focus) {}
 
   // WindowList. Throws std::runtime_error with withoutWindowsSentence when the extension does not answer.
@@ -67,7 +67,7 @@ private:
   std::optional<uint64_t> idOf(uint64_t handle);
 
   ShellWindows& shell_;
-  MutterSession& session_;
+  RemoteSession& session_;
   AppNames& names_;
   AccessibleFocus& focus_;
 };

@@ -1,6 +1,7 @@
 #include "platform/linux/gnome/mutter_session.h"
 
 #include <chrono>
+#include <utility>
 
 namespace zandrel::linux::gnome {
 
@@ -129,8 +130,11 @@ bool MutterSession::ensureLocked(std::string* error) {
     return false;
   }
   std::string why;
-  remote_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession", nullptr,
-                                 "(o)", kCallMs, &why));
+  remote_ = std::exchange(spare_, "");
+  if (remote_.empty()) {
+    remote_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+                                   nullptr, "(o)", kCallMs, &why));
+  }
   if (remote_.empty()) {
     if (error) *error = "Mutter's remote desktop refused a session (" + why + ")";
     return false;
@@ -223,6 +227,35 @@ bool MutterSession::notify(const char* method, GVariant* params, std::string* er
     closed_ = true;
   }
   return false;
+}
+
+bool MutterSession::pointerMotion(const CastStream& stream, double x, double y) {
+  return notify("NotifyPointerMotionAbsolute", g_variant_new("(sdd)", stream.path.c_str(), x, y));
+}
+
+bool MutterSession::pointerButton(int32_t button, bool down) {
+  return notify("NotifyPointerButton", g_variant_new("(ib)", button, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::pointerAxis(uint32_t axis, int32_t steps) {
+  return notify("NotifyPointerAxisDiscrete", g_variant_new("(ui)", axis, steps));
+}
+
+bool MutterSession::keycode(uint32_t code, bool down) {
+  return notify("NotifyKeyboardKeycode", g_variant_new("(ub)", code, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::keysym(uint32_t sym, bool down) {
+  return notify("NotifyKeyboardKeysym", g_variant_new("(ub)", sym, static_cast<gboolean>(down)));
+}
+
+bool MutterSession::grantsSession() {
+  std::lock_guard lock(mutex_);
+  if (spare_.empty()) {
+    spare_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+                                  nullptr, "(o)", kCallMs));
+  }
+  return !spare_.empty();
 }
 
 bool MutterSession::screenCastAnswers() {

@@ -12,19 +12,10 @@
 #include "platform/clock.h"
 #include "platform/linux/gnome/gnome_bus.h"
 #include "platform/linux/gnome/monitors.h"
+#include "platform/linux/gnome/remote_session.h"
 #include "platform/linux/pipewire/pipewire_frames.h"
 
 namespace zandrel::linux::gnome {
-
-// One monitor's screen cast stream: the object input is aimed at, and the PipeWire node its frames
-// come from.
-struct CastStream {
-  std::string connector;
-  std::string path;
-  uint32_t node = 0;
-  Rect logical;      // the monitor's place on the stage when the stream was made
-  double density = 1;
-};
 
 // The names and objects of Mutter's interfaces this backend speaks to.
 inline constexpr const char* kScreenCastName = "org.gnome.Mutter.ScreenCast";
@@ -36,27 +27,40 @@ inline constexpr const char* kDisplayConfigName = "org.gnome.Mutter.DisplayConfi
 // monitors' streams, and pictures come from their PipeWire nodes. The session is made again when
 // Mutter closes it (its Closed signal), when Mutter goes away or the monitors change, and it is
 // stopped after idleMs without use, so that Mutter does not keep recording for nobody. Thread-safe.
-class MutterSession {
+class MutterSession : public RemoteSession {
 public:
   MutterSession(Bus& bus, pipewire::Frames& frames, int idleMs = 30000);
-  ~MutterSession();
+  ~MutterSession() override;
   MutterSession(const MutterSession&) = delete;
   MutterSession& operator=(const MutterSession&) = delete;
 
   // The monitors, as DisplayConfig last told them (read again when it says they changed).
-  MonitorLayout layout();
+  MonitorLayout layout() override;
   // The streams of the running session, made first when there is none; nothing, with the reason in
   // *error, when Mutter refused.
-  std::optional<std::vector<CastStream>> streams(std::string* error);
+  std::optional<std::vector<CastStream>> streams(std::string* error) override;
+  pipewire::Frames& frames() override { return frames_; }
   // Calls a method of the remote desktop session (made first); false, with the reason, when refused.
   // Takes a floating params reference.
   bool notify(const char* method, GVariant* params, std::string* error = nullptr);
   // Whether the interfaces answer on the session bus (their Version property), for the permission
   // checks; makes no session.
-  bool screenCastAnswers();
-  bool remoteDesktopAnswers();
-  // How many sessions were made (for tests and benchmarks).
-  uint64_t sessionsMade() const { return made_; }
+  bool screenCastAnswers() override;
+  bool remoteDesktopAnswers() override;
+  uint64_t sessionsMade() const override { return made_; }
+
+  // The remote desktop session's Notify* methods, with the stream named by its object path.
+  bool pointerMotion(const CastStream& stream, double x, double y) override;
+  bool pointerButton(int32_t button, bool down) override;
+  bool pointerAxis(uint32_t axis, int32_t steps) override;
+  bool keycode(uint32_t code, bool down) override;
+  bool keysym(uint32_t sym, bool down) override;
+
+  // Whether Mutter makes a remote desktop session for this program when asked, without asking the
+  // user (GNOME 43 and 44 do; later ones keep their remote desktop to the screen sharing portal). The
+  // session made is kept, not started, as the first one streams() or notify() needs: Mutter 43 stops
+  // only a started session, and an unstarted one neither records nor adds input devices.
+  bool grantsSession();
 
 private:
   bool ensureLocked(std::string* error);
@@ -76,6 +80,7 @@ private:
   bool layoutStale_ = true;
   MonitorLayout layout_;
 
+  std::string spare_;   // a session made by grantsSession(), not started yet
   std::string remote_;  // the remote desktop session's object path, "" when there is none
   std::string cast_;
   std::vector<CastStream> streams_;

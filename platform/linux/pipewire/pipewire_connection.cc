@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/linux/pipewire/pipewire_library.h"
 
 namespace zandrel::linux::pipewire {
 
-Connection::Connection() {
+Connection::Connection(Opener opener) : opener_(std::move(opener)) {
   const PipeWireClient& pw = pipewireClient();
   thread_ = pw.threadLoopNew("zandrel-pipewire", nullptr);
   if (!thread_) throw std::runtime_error(std::string("PipeWire's thread could not be made: ") + std::strerror(errno) + ".");
@@ -100,9 +101,16 @@ void Connection::ensure(Clock::time_point deadline) {
     context_ = pw.contextNew(loop(), nullptr, 0);
     if (!context_) throw std::runtime_error(std::string("PipeWire could not be set up: ") + std::strerror(errno) + ".");
   }
-  core_ = pw.contextConnect(context_, nullptr, 0);
-  if (!core_) {
-    throw std::runtime_error("No PipeWire daemon answers in this session: screen cast streams need one.");
+  if (opener_) {
+    int fd = opener_();
+    // The library owns the socket from here on, and closes it with the connection.
+    core_ = pw.contextConnectFd(context_, fd, nullptr, 0);
+    if (!core_) throw std::runtime_error("PipeWire refused the connection it was handed for the screen cast.");
+  } else {
+    core_ = pw.contextConnect(context_, nullptr, 0);
+    if (!core_) {
+      throw std::runtime_error("No PipeWire daemon answers in this session: screen cast streams need one.");
+    }
   }
   static const pw_core_events coreEvents = [] {
     pw_core_events events{};

@@ -12,15 +12,21 @@ namespace zandrel::linux::pipewire {
 
 using Clock = std::chrono::steady_clock;
 
-// The connection to the session's PipeWire daemon (the default remote of XDG_RUNTIME_DIR) and the
-// thread that runs its loop. Every member but the constructor and the destructor is called with the
+// The connection to the session's PipeWire daemon (the default remote of XDG_RUNTIME_DIR, or the
+// socket an opener hands over, such as the screen sharing portal's, which sees only the nodes it
+// shared) and the thread that runs its loop. Every member but the constructor and the destructor is called with the
 // loop locked (Locked below); the loop's own callbacks run locked too. Waits release the lock and
 // end at a deadline, so a silent daemon costs a caller its time limit and never more.
 class Connection {
 public:
-  // Starts the loop's thread; connects nothing yet. Throws std::runtime_error when libpipewire cannot
-  // be loaded or its thread not started.
-  Connection();
+  // A socket to the daemon, new for each connection and the connection's to close; called with the
+  // loop locked. Throws std::runtime_error with a sentence when there is none.
+  using Opener = std::function<int()>;
+
+  // Starts the loop's thread; connects nothing yet. Without an opener, each connection goes to the
+  // session's default daemon. Throws std::runtime_error when libpipewire cannot be loaded or its
+  // thread not started.
+  explicit Connection(Opener opener = {});
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -62,6 +68,7 @@ private:
                        const spa_dict* props);
   static void onGlobalRemove(void* data, uint32_t id);
 
+  Opener opener_;
   pw_thread_loop* thread_ = nullptr;
   pw_context* context_ = nullptr;
   pw_core* core_ = nullptr;

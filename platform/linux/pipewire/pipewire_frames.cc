@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/pipewire/pipewire_connection.h"
@@ -22,7 +23,7 @@ std::runtime_error streamError(uint32_t node, const std::string& what) {
 // The connection, the streams by node and the timer of the idle rule; all of it is used with the
 // loop locked.
 struct Frames::State {
-  explicit State(int idle) : idleMs(idle) {
+  State(int idle, Connection::Opener opener) : connection(std::move(opener)), idleMs(idle) {
     Locked locked(connection);
     connection.onNodeRemoved([this](uint32_t node) {
       auto found = streams.find(node);
@@ -99,13 +100,13 @@ struct Frames::State {
   Clock::time_point lastCall = Clock::now();
 };
 
-Frames::Frames(int idleMs) : idleMs_(std::max(idleMs, 0)) {}
+Frames::Frames(int idleMs, std::function<int()> opener) : idleMs_(std::max(idleMs, 0)), opener_(std::move(opener)) {}
 
 Frames::~Frames() = default;
 
 Frames::State& Frames::state() {
   std::lock_guard lock(starting_);
-  if (!state_) state_ = std::make_unique<State>(idleMs_);
+  if (!state_) state_ = std::make_unique<State>(idleMs_, opener_);
   return *state_;
 }
 
@@ -164,6 +165,21 @@ void Frames::forget(uint32_t nodeId) {
   std::shared_ptr<Stream> stream = found->second;
   s.streams.erase(found);
   stream->close();
+}
+
+void Frames::reconnect() {
+  {
+    std::lock_guard lock(starting_);
+    if (!state_) return;
+  }
+  State& s = *state_;
+  Locked locked(s.connection);
+  // Closed here, not when their last holder lets go (as for a broken connection).
+  for (auto& [node, stream] : s.streams) stream->close();
+  for (auto& stream : s.retired) stream->close();
+  s.retired.clear();
+  s.streams.clear();
+  if (s.connection.core()) s.connection.disconnect();
 }
 
 bool Frames::warm(uint32_t nodeId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +15,10 @@ namespace zandrel::linux::pipewire {
 // Thread-safe. libpipewire is opened on the first frame(): making a Frames loads nothing.
 class Frames {
 public:
-  explicit Frames(int idleMs = 10000);
+  // Without an opener the streams come from the session's default daemon; with one, from the socket
+  // it hands over at each connection (Connection::Opener; the screen sharing portal's
+  // OpenPipeWireRemote gives one that sees only the streams it shared).
+  explicit Frames(int idleMs = 10000, std::function<int()> opener = {});
   ~Frames();
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
@@ -26,6 +30,9 @@ public:
   PixelBuffer frame(uint32_t nodeId, int limitMs);
   // Disconnects the stream of this node (its screen cast session ended).
   void forget(uint32_t nodeId);
+  // Disconnects every stream and the connection: the next frame() connects again (through the
+  // opener, for a socket that sees the streams shared since).
+  void reconnect();
   // Whether a stream of this node is connected and linked now, kept warm for the next frame().
   bool warm(uint32_t nodeId);
 
@@ -34,6 +41,7 @@ private:
   State& state();
 
   int idleMs_;
+  std::function<int()> opener_;
   std::mutex starting_;
   std::unique_ptr<State> state_;
 };

@@ -52,6 +52,7 @@ const PipeWireClient& pipewireClient() {
         ZANDREL_LAZY_FUNCTION(library, pw_context_new),
         ZANDREL_LAZY_FUNCTION(library, pw_context_destroy),
         ZANDREL_LAZY_FUNCTION(library, pw_context_connect),
+        ZANDREL_LAZY_FUNCTION(library, pw_context_connect_fd),
         ZANDREL_LAZY_FUNCTION(library, pw_core_disconnect),
         ZANDREL_LAZY_FUNCTION(library, pw_proxy_destroy),
         ZANDREL_LAZY_FUNCTION(library, pw_properties_new),

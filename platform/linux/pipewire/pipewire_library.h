@@ -25,6 +25,7 @@ struct PipeWireClient {
   decltype(&pw_context_new) contextNew;
   decltype(&pw_context_destroy) contextDestroy;
   decltype(&pw_context_connect) contextConnect;
+  decltype(&pw_context_connect_fd) contextConnectFd;
   decltype(&pw_core_disconnect) coreDisconnect;
   decltype(&pw_proxy_destroy) proxyDestroy;
   decltype(&pw_properties_new) propertiesNew;
