@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kScreenCastPath = "/org/gnome/Mutter/ScreenCast";
 constexpr const char* kRemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
-constexpr const char* kDisplayConfigPath = "/org/gnome/Mutter/DisplayConfig";
 constexpr const char* kRemoteSession = "org.gnome.Mutter.RemoteDesktop.Session";
 constexpr const char* kCastSession = "org.gnome.Mutter.ScreenCast.Session";
 constexpr const char* kCastStream = "org.gnome.Mutter.ScreenCast.Stream";
@@ -48,7 +47,6 @@ MutterSession::~MutterSession() {
     std::lock_guard lock(mutex_);
     quitting_ = true;
     closeLocked(true);
-    bus_.unsubscribe(monitorsSignal_);
   }
   wake_.notify_all();
   idle_.join();
@@ -70,35 +68,11 @@ void MutterSession::watchIdle() {
   }
 }
 
-bool MutterSession::readLayoutLocked() {
-  if (monitorsSignal_ == 0) {
-    monitorsSignal_ = bus_.subscribe(kDisplayConfigName, kDisplayConfigName, "MonitorsChanged", kDisplayConfigPath,
-                                     [this](GVariant*) {
-                                       layoutStale_ = true;
-                                       closed_ = true;  // its streams record the monitors as they were
-                                     });
-  }
-  bus_.pump();
-  if (!layoutStale_) return true;
-  Variant state = bus_.call(kDisplayConfigName, kDisplayConfigPath, kDisplayConfigName, "GetCurrentState", nullptr,
-                            kCurrentStateType, kCallMs);
-  if (!state) return false;
-  std::optional<std::vector<Monitor>> monitors = monitorsOfState(state.get());
-  if (!monitors) return false;
-  layout_ = MonitorLayout(std::move(*monitors));
-  layoutStale_ = false;
-  return true;
-}
-
 MonitorLayout MutterSession::layout() {
   std::lock_guard lock(mutex_);
-  if (!readLayoutLocked()) {
-    // Mutter went away or the bus did: ask again next time.
-    monitorsSignal_ = (bus_.unsubscribe(monitorsSignal_), 0);
-    layoutStale_ = true;
-    return {};
-  }
-  return layout_;
+  // Without an answer (Mutter or the bus went away) there are no monitors; it is asked again next time.
+  if (!display_.refresh()) return {};
+  return display_.layout();
 }
 
 void MutterSession::closeLocked(bool stop) {
@@ -119,13 +93,13 @@ void MutterSession::closeLocked(bool stop) {
 
 bool MutterSession::ensureLocked(std::string* error) {
   lastUse_ = nowMs();
-  if (!readLayoutLocked()) {
+  if (!display_.refresh()) {
     if (error) *error = "Mutter's display configuration does not answer on the session bus";
     return false;
   }
   if (!remote_.empty() && !closed_) return true;
   if (!remote_.empty()) closeLocked(false);
-  if (layout_.empty()) {
+  if (display_.layout().empty()) {
     if (error) *error = "Mutter reports no monitor";
     return false;
   }
@@ -163,7 +137,7 @@ bool MutterSession::ensureLocked(std::string* error) {
   if (cast_.empty()) return fail("Mutter's screen cast refused a session");
   signals_.push_back(bus_.subscribe(kScreenCastName, kCastSession, "Closed", cast_.c_str(),
                                     [this](GVariant*) { closed_ = true; }));
-  for (const Monitor& m : layout_.monitors()) {
+  for (const Monitor& m : display_.layout().monitors()) {
     GVariantBuilder record;
     g_variant_builder_init(&record, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&record, "{sv}", "cursor-mode", g_variant_new_uint32(kCursorHidden));

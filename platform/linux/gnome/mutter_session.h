@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/linux/gnome/display_config.h"
 #include "platform/linux/gnome/gnome_bus.h"
 #include "platform/linux/gnome/monitors.h"
 #include "platform/linux/gnome/remote_session.h"
@@ -20,7 +21,6 @@ namespace zandrel::linux::gnome {
 // The names and objects of Mutter's interfaces this backend speaks to.
 inline constexpr const char* kScreenCastName = "org.gnome.Mutter.ScreenCast";
 inline constexpr const char* kRemoteDesktopName = "org.gnome.Mutter.RemoteDesktop";
-inline constexpr const char* kDisplayConfigName = "org.gnome.Mutter.DisplayConfig";
 
 // Mutter's remote desktop session, with a screen cast session linked to it that records every
 // monitor (the pointer left out of the pictures), made on first use and kept: input is aimed at the
@@ -66,7 +66,6 @@ private:
   bool ensureLocked(std::string* error);
   void closeLocked(bool stop);
   void watchIdle();
-  bool readLayoutLocked();
 
   Bus& bus_;
   pipewire::Frames& frames_;
@@ -74,11 +73,6 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   bool quitting_ = false;
-  std::thread idle_;
-
-  unsigned monitorsSignal_ = 0;
-  bool layoutStale_ = true;
-  MonitorLayout layout_;
 
   std::string spare_;   // a session made by grantsSession(), not started yet
   std::string remote_;  // the remote desktop session's object path, "" when there is none
@@ -86,8 +80,12 @@ private:
   std::vector<CastStream> streams_;
   std::vector<unsigned> signals_;
   bool closed_ = false;  // Mutter closed the session, or the monitors changed under it
+  // Its streams record the monitors as they were when it was made.
+  DisplayConfig display_{bus_, [this] { closed_ = true; }};
   int64_t lastUse_ = 0;
   uint64_t made_ = 0;
+  // Last, so that every member it reads is made before it starts.
+  std::thread idle_;
 };
 
 }  // namespace zandrel::linux::gnome

@@ -11,7 +11,6 @@ namespace zandrel::linux::gnome {
 
 namespace {
 
-constexpr const char* kDisplayConfigPath = "/org/gnome/Mutter/DisplayConfig";
 // The portal's Response codes.
 constexpr uint32_t kApproved = 0, kCancelled = 1;
 // Every call is answered by the portal's main loop at once; one that takes longer has hung.
@@ -55,7 +54,6 @@ PortalSession::~PortalSession() {
     std::lock_guard lock(mutex_);
     quitting_ = true;
     closeLocked(true);
-    bus_.unsubscribe(monitorsSignal_);
   }
   wake_.notify_all();
   idle_.join();
@@ -78,31 +76,9 @@ void PortalSession::watchIdle() {
   }
 }
 
-bool PortalSession::readLayoutLocked() {
-  if (monitorsSignal_ == 0) {
-    monitorsSignal_ = bus_.subscribe(kDisplayConfigName, kDisplayConfigName, "MonitorsChanged", kDisplayConfigPath,
-                                     [this](GVariant*) {
-                                       layoutStale_ = true;
-                                       stale_ = true;  // its streams share the monitors as they were
-                                     });
-  }
-  bus_.pump();
-  if (!layoutStale_) return true;
-  Variant state = bus_.call(kDisplayConfigName, kDisplayConfigPath, kDisplayConfigName, "GetCurrentState", nullptr,
-                            kCurrentStateType, kCallMs);
-  std::optional<std::vector<Monitor>> monitors = state ? monitorsOfState(state.get()) : std::nullopt;
-  if (!monitors) {
-    monitorsSignal_ = (bus_.unsubscribe(monitorsSignal_), 0);
-    return false;
-  }
-  layout_ = MonitorLayout(std::move(*monitors));
-  layoutStale_ = false;
-  return true;
-}
-
 MonitorLayout PortalSession::layout() {
   std::lock_guard lock(mutex_);
-  if (readLayoutLocked()) return layout_;
+  if (display_.refresh()) return display_.layout();
   // Without the display configuration, the shared streams' places stand for the monitors.
   std::vector<Monitor> monitors;
   for (const CastStream& s : streams_) {
@@ -177,7 +153,7 @@ void PortalSession::closeLocked(bool close) {
 
 bool PortalSession::ensureLocked(bool mayAsk) {
   lastUse_ = nowMs();
-  bool haveLayout = readLayoutLocked();
+  bool haveLayout = display_.refresh();
   if (!session_.empty() && !closed_ && !stale_) return true;
   // One the portal closed needs no Close; a stale one does, or the portal would go on sharing.
   if (!session_.empty()) closeLocked(true);
@@ -239,7 +215,7 @@ bool PortalSession::ensureLocked(bool mayAsk) {
   storeFailure_.clear();
   token_.store(restoreTokenOf(results.get()), &storeFailure_);
   shared_ = portalStreamsOf(results.get());
-  streams_ = castStreams(shared_, haveLayout ? layout_ : MonitorLayout());
+  streams_ = castStreams(shared_, haveLayout ? display_.layout() : MonitorLayout());
   if (streams_.empty()) {
     failure_ = "it shared no monitor";
     return fail(std::nullopt, false);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/gnome/display_config.h"
 #include "platform/linux/gnome/gnome_bus.h"
 #include "platform/linux/gnome/portal_variants.h"
 #include "platform/linux/gnome/remote_session.h"
@@ -72,7 +73,6 @@ private:
                                     const std::string& token, int limitMs, Variant* results);
   void closeLocked(bool close);
   void watchIdle();
-  bool readLayoutLocked();
   bool notify(const char* method, GVariant* params);
   int openRemote();
   std::string nextToken();
@@ -85,10 +85,6 @@ private:
   std::condition_variable wake_;
   bool quitting_ = false;
 
-  unsigned monitorsSignal_ = 0;
-  bool layoutStale_ = true;
-  MonitorLayout layout_;
-
   std::string session_;  // the portal's session object, "" when there is none
   std::mutex remoteMutex_;  // guards remoteSession_, read by the PipeWire connection's opener
   std::string remoteSession_;
@@ -97,6 +93,8 @@ private:
   unsigned closedSignal_ = 0;
   bool closed_ = false;  // the portal closed the session
   bool stale_ = false;   // the monitors changed under it
+  // Its streams share the monitors as they were when it was made.
+  DisplayConfig display_{bus_, [this] { stale_ = true; }};
   bool refused_ = false;
   std::string failure_;  // why the last session could not be made
   std::string storeFailure_;
