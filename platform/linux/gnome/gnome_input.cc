@@ -67,6 +67,11 @@ bool GnomeInput::post(const InputEvent& event) {
 }
 
 bool GnomeInput::postMouse(const MouseEvent& event) {
+  uint32_t button = buttonCode(event.button);
+  // Only a button this backend pressed is let go of: letting go of everything on the way
+  // out must not move the pointer (to the screen's corner, where GNOME Shell opens its overview, when
+  // this backend never placed it).
+  if (event.action == MouseAction::Up && !buttonsDown_.contains(button)) return true;
   MonitorLayout layout = session_.layout();
   std::optional<std::vector<CastStream>> streams = session_.streams(nullptr);
   if (layout.empty() || !streams) return false;
@@ -82,8 +87,13 @@ bool GnomeInput::postMouse(const MouseEvent& event) {
     }
   }
   if (event.action == MouseAction::Down || event.action == MouseAction::Up) {
-    return session_.notify("NotifyPointerButton", g_variant_new("(ib)", static_cast<int32_t>(buttonCode(event.button)),
-                                                                event.action == MouseAction::Down));
+    bool down = event.action == MouseAction::Down;
+    if (!session_.notify("NotifyPointerButton", g_variant_new("(ib)", static_cast<int32_t>(button), down))) return false;
+    if (down) {
+      buttonsDown_.insert(button);
+    } else {
+      buttonsDown_.erase(button);
+    }
   }
   return true;
 }
