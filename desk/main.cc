@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     jsonLine(out, probeLine(desktop.platform()));
     return 0;
   }
+  // Before the backend is made: it may start threads of its own (the GNOME backend does), and a thread
+  // that does not block the signals can take one and end the process at once, holding keys.
+  blockTerminationSignals();
   linux::LinuxDesktop desktop;
   Platform& raw = desktop.platform();
   // After a signal the process's state may be mid-change on the main thread, so letting go uses
@@ -95,7 +98,6 @@ int main(int argc, char** argv) {
   Platform platform{gate,          raw.displays, raw.capture,   raw.windows,    raw.accessibility,
                     raw.workspace, gate,         raw.processes, raw.recognizer, raw.permissions,
                     raw.files,     raw.words};
-  blockTerminationSignals();
   LetGoAfterLastReply sink(out, state, platform);
   // Only the environment turns the journal on: the host's command line stays the protocol's.
   std::unique_ptr<Journal> journal;

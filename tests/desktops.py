@@ -1,6 +1,8 @@
-"""What the real-binary tests read back from the desktop they run on, told apart by XDG_SESSION_TYPE:
-on X11 the X server's own properties and tools (xprop, xwininfo, xdotool, ImageMagick), on headless
-sway its IPC (swaymsg, run as this test's user) and grim. None of it goes through zandrel-desk.
+"""What the real-binary tests read back from the desktop they run on, told apart by XDG_SESSION_TYPE
+and ZANDREL_TEST_GNOME: on X11 the X server's own properties and tools (xprop, xwininfo, xdotool,
+ImageMagick), on headless sway its IPC (swaymsg, run as this test's user) and grim, on headless GNOME
+the desk-windows extension's List and Activate, a Mutter screen cast read by GStreamer's PipeWire source,
+and Mutter's DisplayConfig. None of it goes through zandrel-desk.
 
 Windows are named by what both desktops know of them, the pid of their client and their title."""
 
@@ -9,11 +11,19 @@ import json
 import os
 import re
 import subprocess
+import time
 import unittest
+
+import gi
 
 from PIL import Image
 
 WAYLAND = os.environ.get("XDG_SESSION_TYPE") == "wayland"
+# GNOME is a Wayland desktop too; SWAY is the wlroots one. GNOME_SHELL when the shell (and so the
+# extension that lists windows) runs, not plain Mutter.
+GNOME = WAYLAND and os.environ.get("ZANDREL_TEST_GNOME") in ("shell", "mutter")
+GNOME_SHELL = GNOME and os.environ.get("ZANDREL_TEST_GNOME") == "shell"
+SWAY = WAYLAND and not GNOME
 # The owner named for zenity's windows, which no desktop entry names: their X window class, or on
 # Wayland their app id.
 ZENITY = "zenity" if WAYLAND else "Zenity"
@@ -21,7 +31,9 @@ ZENITY = "zenity" if WAYLAND else "Zenity"
 
 def require():
     """Fails unless the test runs inside tests/desktop, on either display server."""
-    if WAYLAND:
+    if GNOME:
+        assert os.environ.get("WAYLAND_DISPLAY"), "run me inside tests/desktop --gnome"
+    elif WAYLAND:
         assert os.environ.get("WAYLAND_DISPLAY") and os.environ.get("SWAYSOCK"), \
             "run me inside tests/desktop --wayland"
     else:
@@ -111,10 +123,104 @@ def x_active_window():
     return int(found[0], 16) if found else 0
 
 
-# ---- either ----------------------------------------------------------------------------------------
+# ---- GNOME -----------------------------------------------------------------------------------------
+
+_bus = None
+
+
+def gnome_call(name, path, interface, method, args=None, reply="()"):
+    """One D-Bus call on the session bus, through GIO."""
+    global _bus
+    from gi.repository import Gio, GLib
+    if _bus is None:
+        _bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    return _bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply),
+                          Gio.DBusCallFlags.NO_AUTO_START, 10000, None).unpack()
+
+
+def shell_windows():
+    """The extension's List: the shell's windows, front first."""
+    assert GNOME_SHELL, ("plain Mutter lists no windows to its clients: this read-back needs GNOME Shell "
+                         "(tests/desktop --gnome says why it did not start)")
+    return json.loads(gnome_call("org.gnome.Shell", "/org/zandrel/Desk", "org.zandrel.Desk.Windows1", "List",
+                                 reply="(s)")[0])
+
+
+def shell_window(pid, title=None):
+    """The shell's window of that client (with that title when given), or None."""
+    return next((w for w in shell_windows() if w["pid"] == pid and title in (None, w["title"])), None)
+
+
+def shell_activate(pid):
+    from gi.repository import GLib
+    window = shell_window(pid)
+    assert window is not None, f"no window of pid {pid} in the shell's list"
+    assert gnome_call("org.gnome.Shell", "/org/zandrel/Desk", "org.zandrel.Desk.Windows1", "Activate",
+                      GLib.Variant("(t)", (window["id"],)), "(b)") == (True,)
+
+
+def mutter_capture():
+    """The monitor's picture from a Mutter screen cast of its own, read by GStreamer's PipeWire source
+    as any screen-cast client reads it (the cursor left out)."""
+    from gi.repository import Gio, GLib
+    gi.require_version("Gst", "1.0")
+    from gi.repository import Gst
+    Gst.init(None)
+    cast_name, cast_path = "org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast"
+    session = gnome_call(cast_name, cast_path, cast_name, "CreateSession", GLib.Variant("(a{sv})", ({},)), "(o)")[0]
+    try:
+        stream = gnome_call(cast_name, session, cast_name + ".Session", "RecordMonitor",
+                            GLib.Variant("(sa{sv})", ("", {})), "(o)")[0]
+        nodes = []
+        subscription = _bus.signal_subscribe(cast_name, cast_name + ".Stream", "PipeWireStreamAdded", stream, None,
+                                             Gio.DBusSignalFlags.NONE, lambda *args: nodes.append(args[5].unpack()[0]))
+        try:
+            gnome_call(cast_name, session, cast_name + ".Session", "Start")
+            context, deadline = GLib.MainContext.default(), time.monotonic() + 10
+            while not nodes:
+                assert time.monotonic() < deadline, "no PipeWireStreamAdded within 10 s"
+                context.iteration(False) or time.sleep(0.01)
+        finally:
+            _bus.signal_unsubscribe(subscription)
+        pipeline = Gst.parse_launch(f"pipewiresrc path={nodes[0]} num-buffers=1 ! videoconvert ! "
+                                    "video/x-raw,format=RGB ! appsink name=sink")
+        pipeline.set_state(Gst.State.PLAYING)
+        try:
+            sample = pipeline.get_by_name("sink").emit("try-pull-sample", 10 * Gst.SECOND)
+            assert sample is not None, f"no frame of PipeWire node {nodes[0]} within 10 s"
+            structure = sample.get_caps().get_structure(0)
+            width, height = structure.get_value("width"), structure.get_value("height")
+            buffer = sample.get_buffer()
+            ok, info = buffer.map(Gst.MapFlags.READ)
+            assert ok
+            try:
+                stride = len(info.data) // height
+                return Image.frombytes("RGB", (width, height), bytes(info.data), "raw", "RGB", stride)
+            finally:
+                buffer.unmap(info)
+        finally:
+            pipeline.set_state(Gst.State.NULL)
+    finally:
+        gnome_call(cast_name, session, cast_name + ".Session", "Stop")
+
+
+def mutter_monitors():
+    """(x, y, width, height, primary) of each of Mutter's logical monitors, from DisplayConfig."""
+    _, monitors, logical, _ = gnome_call(
+        "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig",
+        "GetCurrentState", reply="(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
+    sizes = {spec: next((m[1], m[2]) for m in modes if m[6].get("is-current"))
+             for spec, modes, _ in monitors if any(m[6].get("is-current") for m in modes)}
+    return [(x, y, *sizes[specs[0]], primary) for x, y, _, _, primary, specs, _ in logical]
+
+
+# ---- any desktop -----------------------------------------------------------------------------------
 
 def frame(pid, title=None):
     """The frame of that client's window in screen points as the display server draws it, or None."""
+    if GNOME:
+        window = shell_window(pid, title)
+        return window and tuple(window["frame"])
     if WAYLAND:
         view = sway_view(pid, title)
         return view and sway_frame(view)
@@ -129,6 +235,9 @@ def x_pid(window):
 
 def front():
     """(pid, title) of the window the display server has focused, or None."""
+    if GNOME:
+        window = next((w for w in shell_windows() if w["focused"]), None)
+        return window and (window["pid"], window["title"])
     if WAYLAND:
         view = next((v for v in sway_views() if v["focused"]), None)
         return view and (view["pid"], view["name"])
@@ -145,6 +254,9 @@ def front_pid():
 
 def activate(pid):
     """Brings that client's window forward and gives it the focus, as a user's click would."""
+    if GNOME:
+        shell_activate(pid)
+        return
     if WAYLAND:
         sway(f"[pid={pid}] focus")
         return
@@ -154,6 +266,8 @@ def activate(pid):
 
 def capture():
     """The whole screen as the display server shows it."""
+    if GNOME:
+        return mutter_capture()
     argv = ["grim", "-t", "png", "-"] if WAYLAND else ["convert", "x:root", "png:-"]
     png = subprocess.run(argv, check=True, capture_output=True, timeout=30).stdout
     return Image.open(io.BytesIO(png)).convert("RGB")
@@ -161,16 +275,33 @@ def capture():
 
 def capture_to(path):
     """The whole screen into a PNG file."""
+    if GNOME:
+        mutter_capture().save(path)
+        return
     argv = ["grim", "-t", "png", path] if WAYLAND else ["convert", "x:root", f"png:{path}"]
     subprocess.run(argv, check=True, capture_output=True, timeout=60)
 
 
-def window_origin(pid):
+def window_origin(pid, size=None):
     """Where the positions a toolkit reports relative to its window start on the screen: on sway the
     corner of the client's surface (its window geometry placed in its view, less the geometry's own
-    offset within the surface). On X11 toolkits report screen positions, so the origin is (0, 0)."""
+    offset within the surface). On GNOME, where toolkits draw their own decorations, it depends on
+    what the toolkit counts as its window, which the size it reports for it tells: GTK 3 counts the
+    whole buffer, shadows in; GTK 4 its frame (the window geometry); Qt the content inside the title bar
+    and borders it draws, a border as wide on each side and below. On X11 toolkits report screen
+    positions, so the origin is (0, 0)."""
     if not WAYLAND:
         return 0, 0
+    if GNOME:
+        window = shell_window(pid)
+        assert window is not None, f"no window of pid {pid} in the shell's list"
+        (fx, fy, fw, fh), (bx, by, bw, bh) = window["frame"], window["buffer"]
+        if size is None or tuple(size) == (bw, bh):
+            return bx, by
+        if tuple(size) == (fw, fh):
+            return fx, fy
+        border = (fw - size[0]) // 2
+        return fx + border, fy + fh - size[1] - border
     view = sway_view(pid)
     assert view is not None, f"no view of pid {pid} in sway's tree"
     rect, inner, geometry = view["rect"], view["window_rect"], view["geometry"]
@@ -199,11 +330,14 @@ def pids_on_this_desktop(pattern):
 # out of the one screen, on sway a second headless output left of the first. sway 1.7 cannot turn a
 # headless output off again (the commit fails), so on sway the second output stays; tests that make
 # one are marked with leaves_a_display and run after the others of their module (displays_last).
+# Headless Mutter has the virtual monitors it was started with and adds none while it runs: tests that
+# make displays are marked with needs_displays, skipped there.
 
 SECOND_OUTPUT = "HEADLESS-2"
 
 
 def two_displays():
+    assert not GNOME, "mark the test needs_displays"
     if WAYLAND:
         if SECOND_OUTPUT not in [o["name"] for o in sway("-t", "get_outputs")]:
             sway("create_output")
@@ -226,6 +360,8 @@ def shrink_main_display():
 
 def one_display():
     """Back to the desktop's one display, as far as the display server can go back."""
+    if GNOME:
+        return  # it never had another
     if WAYLAND:
         sway("--", "output", "HEADLESS-1", "mode", "1920x1080", "position", "0", "0")
     else:
@@ -235,6 +371,9 @@ def one_display():
 
 def xrandr(*args):
     subprocess.run(["xrandr", *args], check=True, capture_output=True)
+
+
+needs_displays = unittest.skipIf(GNOME, "headless Mutter keeps the one virtual monitor it started with")
 
 
 def leaves_a_display(test):

@@ -35,7 +35,18 @@ def on_screen(rect, origin):
 
 
 def origin_of(node):
-    return desktops.window_origin(node.get_process_id())
+    pid = node.get_process_id()
+    return desktops.window_origin(pid, window_size(pid) if desktops.GNOME else None)
+
+
+def window_size(pid):
+    """The size the app reports for its first window, or None."""
+    app = accessible_app(pid)
+    window = app and app.get_child_at_index(0)
+    if window is None:
+        return None
+    extents = Atspi.Component.get_extents(window, Atspi.CoordType.WINDOW)
+    return extents.width, extents.height
 
 
 def find(node, predicate, depth=0):

@@ -3,7 +3,7 @@ private XDG_DATA_HOME (the widget factory, zenity, an app that never opens a win
 its window after 2 s, one that records the arguments it got), the system's own entries, and the
 launcher program beside zandrel-desk.
 
-Runs inside tests/desktop, on X11 or on sway, without apps of its own."""
+Runs inside tests/desktop, on X11, sway or GNOME, without apps of its own."""
 
 import json
 import os
@@ -32,8 +32,14 @@ def on_screen(window):
     """What the display server and /proc say of a listed window: (its client's pid, its title, the program
     that client runs, whether the window manager lists it, whether it is the active window). On X11 the
     window is found by its handle, an X window; on sway, which knows nothing of our handles, as the one
-    view of that title."""
-    if desktops.WAYLAND:
+    view of that title; on GNOME as the one window of that title the shell lists, its id's low 32 bits
+    the handle."""
+    if desktops.GNOME:
+        windows = [w for w in desktops.shell_windows() if w["title"] == window["title"]]
+        assert len(windows) == 1, windows
+        assert windows[0]["id"] & 0xffffffff == window["handle"], (windows[0], window)
+        pid, title, listed, active = windows[0]["pid"], windows[0]["title"], True, windows[0]["focused"]
+    elif desktops.WAYLAND:
         views = [v for v in desktops.sway_views() if v["name"] == window["title"]]
         assert len(views) == 1, views
         pid, title, listed, active = views[0]["pid"], views[0]["name"], True, views[0]["focused"]

@@ -4,8 +4,8 @@ read through AT-SPI by a separate client (libatspi, tests/gtkapps.py) and throug
 with GTK 3 (gtk3-widget-factory, zenity), GTK 4 (gtk4-widget-factory) and Qt 5 (the widget gallery
 example).
 
-Runs inside tests/desktop, on X11 or on sway (the apps as Wayland clients); every app is started by the
-test itself, and ended by its pid."""
+Runs inside tests/desktop, on X11, sway or GNOME (the apps as Wayland clients on the last two); every app
+is started by the test itself, and ended by its pid."""
 
 import os
 import re
@@ -26,6 +26,8 @@ QT_GALLERY = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/gallery/gallery"
 GONE = ("Not typing: that control is gone (its window closed or changed). Read the controls again "
         "(find_element or get_accessibility_tree) and retry.")
 TEXT = "Grüße, déjà vu 日本語 🚀👍🏽"
+# GNOME's remote desktop types the characters of the keyboard layout alone (set_value writes any).
+TYPED_GTK4, TYPED_QT = ("GTK 4 = ok!", "Qt = ok!") if desktops.GNOME else ("GTK 4 日本 ✓", "Qt 日本 ✓")
 R = Atspi.Role
 # Short role names of the lines and the roles that toolkits give such controls on the bus.
 TOOLKIT_ROLES = {"Button": {R.PUSH_BUTTON, R.PUSH_BUTTON_MENU, R.TOGGLE_BUTTON}, "CheckBox": {R.CHECK_BOX},
@@ -33,10 +35,17 @@ TOOLKIT_ROLES = {"Button": {R.PUSH_BUTTON, R.PUSH_BUTTON_MENU, R.TOGGLE_BUTTON},
                  "Text": {R.LABEL, R.STATIC, R.CAPTION, R.PARAGRAPH, R.TEXT}}
 BOXES = TOOLKIT_ROLES["Edit"] | {R.DOCUMENT_TEXT}
 # What each control tool answers about a stopped app: its tree cannot be read, and nothing is typed.
+# GNOME's sentence names what its window tools need as well.
 NO_TREE = (f"Could not read {desktops.ZENITY}'s controls. Its accessibility tree is not available: "
            "the session's accessibility bus "
            "must be on (call request_permissions, or turn on assistive technologies in the desktop's accessibility "
            "settings), and apps started before that must be restarted.")
+if desktops.GNOME:
+    NO_TREE = (f"Could not read {desktops.ZENITY}'s controls. Its accessibility tree is not available, or its "
+               "window cannot be placed on screen: the session's accessibility bus must be on and GNOME Shell must "
+               "run Zandrel Desktop's desk-windows extension (call request_permissions for both; after the extension "
+               "is installed, log out and back in once), and apps started before the accessibility bus came on must "
+               "be restarted.")
 NOT_IN_FRONT = "Could not bring that app to the front, so typing could go to the wrong window. Click on it first."
 STOPPED_REPLIES = {"get_accessibility_tree": (False, NO_TREE), "find_element": (False, NO_TREE),
                    "click_element": (False, NOT_IN_FRONT), "type_into": (False, GONE),
@@ -228,9 +237,9 @@ class Controls(unittest.TestCase):
         self.assertFalse(focused(element))
         self.desk.result("click", x=box[3], y=box[4])
         wait_until("the focus in the box", lambda: focused(element))
-        result = self.desk.result("type_into", id=box[0], text="GTK 4 日本 ✓")
-        self.assertEqual((result["valueAfterTyping"], result["verified"]), ("GTK 4 日本 ✓", True))
-        self.assertEqual(text_of(element), "GTK 4 日本 ✓")
+        result = self.desk.result("type_into", id=box[0], text=TYPED_GTK4)
+        self.assertEqual((result["valueAfterTyping"], result["verified"]), (TYPED_GTK4, True))
+        self.assertEqual(text_of(element), TYPED_GTK4)
 
         other = next(line for line in tree if line[1] == "Edit" and not line[5] and line[0] != box[0])
         self.assertEqual(self.desk.result("set_value", id=other[0], value=TEXT), {"ok": True, "valueAfterTyping": TEXT})
@@ -238,12 +247,21 @@ class Controls(unittest.TestCase):
 
     def test_zenity_type_into_verifies_and_submits(self):
         app = self.start("zenity", "--entry", "--title=Controls", "--text=Name", "--entry-text=old")
-        result = self.desk.result("type_into", handle=app.window["handle"], text=TEXT, submit=True)
+        text = TEXT
+        if desktops.GNOME:
+            # A character outside the keyboard layout stops the typing with the backend's sentence, and
+            # nothing is submitted.
+            reply = self.desk.call("type_into", handle=app.window["handle"], text=TEXT, submit=True)
+            self.assertFalse(reply["ok"], reply)
+            self.assertIn("U+00FC 'ü' is not on it; nothing from it on was typed.", reply["error"])
+            self.assertIsNone(app.proc.poll())
+            text = "Gruesse, deja vu!"
+        result = self.desk.result("type_into", handle=app.window["handle"], text=text, submit=True)
         self.assertEqual((result["valueAfterTyping"], result["verified"], result["submitted"], result["note"]),
-                         (TEXT, True, True, "The box holds the text."))
+                         (text, True, True, "The box holds the text."))
         self.assertTrue(result["target"].startswith("Edit"), result["target"])
         out, _ = app.proc.communicate(timeout=10)
-        self.assertEqual((out, app.proc.returncode), (TEXT + "\n", 0))
+        self.assertEqual((out, app.proc.returncode), (text + "\n", 0))
 
     def test_closed_window_gives_the_gone_message(self):
         app = self.start("zenity", "--entry", "--title=Short lived", "--text=Name")
@@ -286,10 +304,10 @@ class Controls(unittest.TestCase):
         self.click_toggles_check_box(app, tree, name="Toggle Push Button")
         boxes = lines(self.desk.result("find_element", handle=app.window["handle"], typeable=True)["matches"])
         area = next(line for line in boxes if line[1] == "Document")
-        result = self.desk.result("type_into", id=area[0], text="Qt 日本 ✓")
-        self.assertEqual((result["valueAfterTyping"], result["verified"]), ("Qt 日本 ✓", True))
+        result = self.desk.result("type_into", id=area[0], text=TYPED_QT)
+        self.assertEqual((result["valueAfterTyping"], result["verified"]), (TYPED_QT, True))
         # The box holds the text typed, as Qt itself reports it.
-        self.assertEqual(text_of(app.control(BOXES, area)), "Qt 日本 ✓")
+        self.assertEqual(text_of(app.control(BOXES, area)), TYPED_QT)
 
 
 if __name__ == "__main__":

@@ -139,7 +139,8 @@ class GnomeShellExtension(unittest.TestCase):
 
     def test_a_new_window_is_listed_once_it_is_shown(self):
         # Mutter knows a Wayland window from the client's first request, some frames before it places
-        # and shows it, with an empty frame until then.
+        # and shows it, with an empty frame and then its size at the work area's corner until then: the
+        # first listing is where the window stays.
         title = "Shown before listed"
         proc = subprocess.Popen(["zenity", "--info", f"--title={title}", "--text=new"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -147,6 +148,8 @@ class GnomeShellExtension(unittest.TestCase):
             first = wait_for(lambda: self.find(title), what="the new window in List")
             self.assertGreater(min(first["frame"][2:]), 0, first)
             self.assertEqual(first["pid"], proc.pid)
+            time.sleep(0.5)
+            self.assertEqual(self.find(title)["frame"], first["frame"])
         finally:
             proc.terminate()
             proc.wait(10)

@@ -1,8 +1,8 @@
 """Mouse, keyboard and guarded typing on a real desktop, read back from real GTK apps.
 
-Runs inside tests/desktop, on X11 or on sway (--wayland). Each test starts the zenity dialogs it needs,
-drives the real zandrel-desk as the host does, and reads the result back through AT-SPI or from what
-zenity prints on OK."""
+Runs inside tests/desktop, on X11, on sway (--wayland) or on GNOME (--gnome). Each test starts the
+zenity dialogs it needs, drives the real zandrel-desk as the host does, and reads the result back
+through AT-SPI or from what zenity prints on OK."""
 
 import json
 import signal
@@ -104,6 +104,14 @@ class Input(unittest.TestCase):
     def test_typed_text_arrives_exactly_whatever_the_characters(self):
         text = "Hi, it's 5 > 3 & {x: [1;2]} `~!@#$%^*()_+-=|\\/?\" \u00e9 \u00fc \u00df \u65e5\u672c\u8a9e \U0001F44D\U0001F3FD."
         app = self.entry()
+        if desktops.GNOME:
+            # GNOME's remote desktop presses keys of the layout only: everything before the first other
+            # character arrives, and the reply names that one.
+            reply = self.desk.call("type_text", text=text)
+            self.assertFalse(reply["ok"], reply)
+            self.assertIn("U+00E9 '\u00e9' is not on it; nothing from it on was typed.", reply["error"])
+            self.assertEqual(self.submit(app), text[:text.index("\u00e9")])
+            return
         self.desk.result("type_text", text=text)
         self.assertEqual(self.submit(app), text)
 
@@ -206,7 +214,8 @@ class LettingGo(unittest.TestCase):
 
     def test_a_termination_signal_mid_typing_leaves_no_key_down_and_the_keymap_as_it_was(self):
         # Capitals go with Shift, accents through lent keycodes: both are down for a moment per character.
-        text = "".join("Ab\u00e9\u65e5" for _ in range(200))
+        # GNOME types the layout's characters alone, Shift among them.
+        text = "Ab!d" * 200 if desktops.GNOME else "".join("Ab\u00e9\u65e5" for _ in range(200))
         for sig in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sig.name):
                 app = self.entry()

@@ -1,6 +1,6 @@
 """ocr on real captures of a virtual desktop: a zenity window showing a known sentence.
 
-Runs inside tests/desktop, on X11 or on sway, with the zenity window of tests/CMakeLists.txt."""
+Runs inside tests/desktop, on X11, sway or GNOME, with the zenity window of tests/CMakeLists.txt."""
 
 import os
 import shutil

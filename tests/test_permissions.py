@@ -1,6 +1,7 @@
 """check_permissions, request_permissions and the probe mode of the real binary.
 
-Runs inside tests/desktop (a private Xvfb or headless sway, session bus and accessibility bus)."""
+Runs inside tests/desktop (a private Xvfb, headless sway or headless GNOME, session bus and accessibility
+bus)."""
 
 import json
 import os
@@ -131,6 +132,7 @@ class Permissions(unittest.TestCase):
             self.assertEqual(desk.result("request_permissions"), status(False, False, False, missing))
             self.assertEqual(desk.close(), (0, b"", b""))
 
+    @unittest.skipIf(desktops.GNOME, "GNOME's screen and input are on the session bus: a private one has no Mutter")
     def test_a_request_that_switches_accessibility_on_restarts_the_server(self):
         bus = PrivateSessionBus()
         try:

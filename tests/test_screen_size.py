@@ -1,7 +1,7 @@
 """screen_size on a real desktop: its displays, the main one at (0, 0), others placed around it. On X11
-RandR monitors carved out of the screen, on sway its outputs.
+RandR monitors carved out of the screen, on sway its outputs, on GNOME Mutter's one virtual monitor.
 
-Runs inside tests/desktop (1920 × 1080), on X11 or on sway."""
+Runs inside tests/desktop (1920 × 1080), on X11, sway or GNOME."""
 
 import time
 import unittest
@@ -24,7 +24,10 @@ class ScreenSize(unittest.TestCase):
             self.assertEqual(desk.result("screen_size"), {
                 "width": 1920, "height": 1080,
                 "displays": [{"index": 0, "primary": True, "x": 0, "y": 0, "width": 1920, "height": 1080}]})
+        if desktops.GNOME:
+            self.assertEqual(desktops.mutter_monitors(), [(0, 0, 1920, 1080, True)])
 
+    @desktops.needs_displays
     @desktops.leaves_a_display
     def test_a_display_left_of_the_main_one_has_a_negative_x(self):
         desktops.two_displays()

@@ -1,9 +1,11 @@
 """screenshot and zoom on a real desktop, checked by pixels against a reference capture of the whole
-screen taken by the display server's own tools (ImageMagick on X11, grim on sway).
+screen taken by the display server's own tools (ImageMagick on X11, grim on sway, a Mutter screen cast
+on GNOME).
 
-Runs inside tests/desktop (1920 × 1080), on X11 or on sway. The desktop gets a background of coloured
-squares, so that every part of the screen has content whose place is known; on sway the widget factory
-floats at the top left, as openbox places it on X11, so that the squares at the bottom right show."""
+Runs inside tests/desktop (1920 × 1080), on X11, sway or GNOME. The desktop gets a background of
+coloured squares, so that every part of the screen has content whose place is known; on sway the widget
+factory floats at the top left, as openbox places it on X11, so that the squares at the bottom right
+show. GNOME Shell places it left of the middle, clear of the three right columns of squares."""
 
 import base64
 import io
@@ -12,6 +14,7 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -88,7 +91,7 @@ def square_colour(x, y):
 def squares_in_place(test, image, scale, left=0, top=0):
     """Checks the middle of the background squares below the apps' windows: each must be in the
     picture where the scale puts it, in its own colour."""
-    for x in range(1440, 1920, 120):
+    for x in range(1560 if desktops.GNOME else 1440, 1920, 120):
         for y in range(780, 1080, 60):
             at = (round((x + 22.5 - left) * scale), round((y + 17.5 - top) * scale))
             got = image.getpixel(at)
@@ -112,7 +115,13 @@ def set_background(folder):
     pattern.save(path)
     pattern.crop((0, 0, 960, 1080)).save(os.path.join(folder, "left.png"))
     pattern.crop((960, 0, 1920, 1080)).save(os.path.join(folder, "right.png"))
-    if desktops.WAYLAND:
+    if desktops.GNOME:
+        # The shell reads its settings from the desktop's key file, and follows it as it changes.
+        env = dict(os.environ, GSETTINGS_BACKEND="keyfile")
+        for key, value in (("picture-uri", f"file://{path}"), ("picture-uri-dark", f"file://{path}"),
+                           ("picture-options", "stretched")):
+            subprocess.run(["gsettings", "set", "org.gnome.desktop.background", key, value], env=env, check=True)
+    elif desktops.WAYLAND:
         # sway's background program runs as sway's user, which may not be ours.
         os.chmod(folder, 0o755)
         for name in ("background", "left", "right"):
@@ -165,6 +174,16 @@ class Screenshot(unittest.TestCase):
             if path and os.path.exists(path):
                 os.unlink(path)
         desktops.one_display()
+
+    def end_covering_window(self, proc):
+        """Ends it, and waits for the widget factory to take the focus back and redraw itself."""
+        proc.kill()
+        proc.wait()
+        deadline = time.monotonic() + 10
+        while desktops.frame(proc.pid):
+            self.assertLess(time.monotonic(), deadline, "the covering window stayed")
+            time.sleep(0.05)
+        settled_picture()
 
     def shot(self, desk, op="screenshot", **args):
         result = desk.result(op, **args)
@@ -219,6 +238,7 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
             self.assertEqual(info.st_uid, os.getuid())
 
+    @desktops.needs_displays
     @desktops.leaves_a_display
     def test_two_monitors_give_the_all_view_with_its_layout(self):
         desktops.two_displays()
@@ -303,10 +323,22 @@ class Screenshot(unittest.TestCase):
             self.assertEqual(factory["y"], half_away((frame["y"] - corner_y) * 90 / second_h))
 
     def test_a_window_screenshot_is_the_window_or_on_wayland_what_shows_there(self):
+        cover = "Information"
+        if desktops.GNOME:
+            # The shell places a new window clear of the others while there is room: a window of one
+            # colour, too big for the room beside the widget factory, covers part of it.
+            cover = "Covering"
+            proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "colour_window.py"), cover,
+                                     "a02060", os.devnull], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(self.end_covering_window, proc)
+            deadline = time.monotonic() + 10
+            while not desktops.frame(proc.pid, cover):
+                self.assertLess(time.monotonic(), deadline, "the covering window did not show")
+                time.sleep(0.05)
         with Desk() as desk:
             windows = desk.result("list_windows")["windows"]
             factory = next(w["handle"] for w in windows if "widget" in w["title"].lower())
-            dialog = next(w["handle"] for w in windows if w["title"] == "Information")
+            dialog = next(w["handle"] for w in windows if w["title"] == cover)
             desk.result("focus_window", handle=factory)
             frame = desk.result("front_window")
             self.assertEqual(frame["handle"], factory)

@@ -1,9 +1,9 @@
 """Windows and the accessibility layer on a real desktop: the window list, matching and focusing
-through zandrel-desk, checked against the display server's own answers (the X server's properties, or
-sway's tree) and the apps' own accessibility trees (read by libatspi), and the backend's accessibility
-layer through the test probe.
+through zandrel-desk, checked against the display server's own answers (the X server's properties,
+sway's tree, or GNOME Shell's list through the desk-windows extension) and the apps' own accessibility
+trees (read by libatspi), and the backend's accessibility layer through the test probe.
 
-Runs inside tests/desktop, on X11 or on sway, with gtk3-widget-factory and a zenity entry window."""
+Runs inside tests/desktop, on X11, sway or GNOME, with gtk3-widget-factory and a zenity entry window."""
 
 import signal
 import subprocess

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/linux/atspi/atspi_accessibility.h"
+#include "platform/linux/atspi/content_origin.h"
 #include "platform/linux/atspi/window_matcher.h"
 
 namespace zandrel::linux::atspi {
@@ -113,17 +114,13 @@ std::optional<AtspiAccessibility::ContentPlace> AtspiAccessibility::contentPlace
   if (window == 0) return std::nullopt;
   std::vector<ServerWindow> info = display_.windows({window});
   if (info.empty() || !info[0].exists) return std::nullopt;
-  const Rect& area = info[0].client;
-  Point origin{area.x, area.y};
-  // The client area can be larger than the window says it is: GTK 4 keeps a resize border around
-  // its content when nothing composites, as wide on every side.
+  // The client area can be larger than the window says it is (a resize border, a title bar the client
+  // draws, shadows outside the frame): the size the toolkit reports tells where its content starts.
   std::optional<Extents> size = session_.ask(*top, requests::extents(true), replyExtents);
-  if (size && size->width > 0 && size->height > 0) {
-    origin.x += std::floor(std::max(0.0, (area.width - size->width) / 2));
-    origin.y += std::floor(std::max(0.0, (area.height - size->height) / 2));
-  }
-  top->contentOrigin = origin;
-  top->contentShown = area;
+  std::optional<Size> reported;
+  if (size) reported = Size{static_cast<double>(size->width), static_cast<double>(size->height)};
+  top->contentOrigin = contentOrigin(info[0], reported);
+  top->contentShown = info[0].client;
   return place();
 }
 

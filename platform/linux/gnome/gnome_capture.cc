@@ -23,8 +23,8 @@ std::optional<PixelBuffer> GnomeCapture::region(Rect region) {
     lastError_ = "Mutter reports no monitor";
     return std::nullopt;
   }
-  Rect want = layout.toStage(region);
-  double density = layout.densityOver(want);
+  double density = layout.densityOver(layout.toStage(region));
+  Rect want = onPixelEdges(layout.toStage(region), density);
   double wide = std::round(want.width * density), high = std::round(want.height * density);
   if (!(wide >= 1 && high >= 1 && wide <= kMaxPixels && high <= kMaxPixels)) return std::nullopt;
   std::optional<std::vector<CastStream>> streams = session_.streams(&lastError_);

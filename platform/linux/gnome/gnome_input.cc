@@ -67,6 +67,11 @@ bool GnomeInput::post(const InputEvent& event) {
 }
 
 bool GnomeInput::postMouse(const MouseEvent& event) {
+  uint32_t button = buttonCode(event.button);
+  // Only a button this backend pressed is let go of: letting go of everything on the way
+  // out must not move the pointer (to the screen's corner, where GNOME Shell opens its overview, when
+  // this backend never placed it).
+  if (event.action == MouseAction::Up && !buttonsDown_.contains(button)) return true;
   MonitorLayout layout = session_.layout();
   std::optional<std::vector<CastStream>> streams = session_.streams(nullptr);
   if (layout.empty() || !streams) return false;
@@ -77,7 +82,13 @@ bool GnomeInput::postMouse(const MouseEvent& event) {
   if (s == streams->end() || !session_.pointerMotion(*s, aim->x, aim->y)) return false;
   placed_ = layout.toPoints(Rect{s->logical.x + aim->x / s->density, s->logical.y + aim->y / s->density, 0, 0}).origin();
   if (event.action == MouseAction::Down || event.action == MouseAction::Up) {
-    return session_.pointerButton(static_cast<int32_t>(buttonCode(event.button)), event.action == MouseAction::Down);
+    bool down = event.action == MouseAction::Down;
+    if (!session_.pointerButton(static_cast<int32_t>(button), down)) return false;
+    if (down) {
+      buttonsDown_.insert(button);
+    } else {
+      buttonsDown_.erase(button);
+    }
   }
   return true;
 }

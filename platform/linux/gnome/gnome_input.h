@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,7 @@ private:
   RemoteSession& session_;
   LayoutKeysyms layout_;
   std::map<Key, uint32_t> namedDown_;
+  std::set<uint32_t> buttonsDown_;  // evdev codes
   uint32_t textDown_ = 0;  // the keysym of the typed character whose key-up is still to come
   std::optional<Point> placed_;
 };

@@ -143,6 +143,12 @@ double MonitorLayout::densityOver(Rect stage) const {
   return density > 0 ? density : 1;
 }
 
+Rect onPixelEdges(Rect region, double density) {
+  double left = std::round(region.x * density), top = std::round(region.y * density);
+  double right = std::round(region.maxX() * density), bottom = std::round(region.maxY() * density);
+  return Rect{left / density, top / density, (right - left) / density, (bottom - top) / density};
+}
+
 std::optional<MonitorPart> partOf(const Monitor& monitor, Rect region, double density, int32_t pictureWidth,
                                   int32_t pictureHeight) {
   const Rect& m = monitor.logical;

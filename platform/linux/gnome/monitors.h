@@ -53,6 +53,11 @@ private:
   Point origin_;
 };
 
+// The region widened or narrowed to the nearest pixel edges at that density: its picture holds the
+// pixels between its rounded edges, as many as a picture of the screen shows there (rounding its size
+// instead could take one less, and start a pixel early).
+Rect onPixelEdges(Rect region, double density);
+
 // Where a monitor's picture lands in a picture of a stage region taken at a density: the rectangle of
 // the canvas (its pixels) and the part of the monitor's picture (its pixels) shown there.
 struct MonitorPart {

@@ -55,6 +55,14 @@ TEST(Monitors, ScreenPointsStartAtThePrimaryMonitor) {
   EXPECT_EQ(layout.densityOver({0, 0, 100, 100}), 1);
 }
 
+TEST(Monitors, ARegionTakesThePixelsBetweenItsRoundedEdges) {
+  // 281.3 by 281.25 points from (1828.6, 984.4): the pixels 1829 to 2110 and 984 to 1266, so 281 by
+  // 282 where rounding the size would give 281 by 281.
+  EXPECT_EQ(onPixelEdges({1828.6, 984.4, 281.3, 281.25}, 1), (Rect{1829, 984, 281, 282}));
+  // At two pixels a point the edges fall on half points.
+  EXPECT_EQ(onPixelEdges({10.3, 20.2, 5.5, 0.2}, 2), (Rect{10.5, 20, 5.5, 0.5}));
+}
+
 TEST(Monitors, PlacesEachMonitorsPictureWhereItShowsInTheRegion) {
   Monitor left{"L", {0, 0, 4, 2}, 1, true, 4, 2};
   Monitor right{"R", {4, 0, 2, 2}, 2, false, 4, 4};  // twice as dense

@@ -18,11 +18,13 @@ function box(rect) {
     return [rect.x, rect.y, rect.width, rect.height];
 }
 
-// A Wayland client's window exists from its first request, before Mutter places and shows it; until
-// then its frame is empty, and it is not on the screen to be listed yet.
+// A Wayland client's window exists from its first request, before Mutter places and shows it: first
+// with an empty frame, then for some frames with its size at the work area's corner. Its actor is
+// shown once Mutter has placed it (a minimized window's actor is hidden, but it was placed).
 function shown(window) {
     const frame = window.get_frame_rect();
-    return frame.width > 0 && frame.height > 0;
+    const actor = window.get_compositor_private();
+    return frame.width > 0 && frame.height > 0 && (window.minimized || (actor !== null && actor.visible));
 }
 
 function listedWindows() {
