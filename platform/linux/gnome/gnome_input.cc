@@ -96,6 +96,14 @@ bool GnomeInput::postMouse(const MouseEvent& event) {
 // Positive vertical lines scroll up, which the remote desktop's discrete axis counts as negative
 // steps; positive horizontal ones scroll left, negative on its axis too.
 bool GnomeInput::postScroll(const ScrollEvent& event) {
+  // Mutter 43 can bring the pointer into a window with an enter alone, no motion, and then gives that
+  // window no wheel events at all (seen in the client's protocol log); a motion where the pointer
+  // already is, right before the wheel, makes it take them.
+  if (placed_) {
+    MouseEvent here;
+    here.at = *placed_;
+    postMouse(here);
+  }
   bool ok = true;
   if (event.vertical != 0) {
     ok = session_.pointerAxis(kVertical, -event.vertical) && ok;

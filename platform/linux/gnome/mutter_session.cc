@@ -171,6 +171,10 @@ bool MutterSession::ensureLocked(std::string* error) {
     bus_.call(kRemoteDesktopName, remote_.c_str(), kRemoteSession, "NotifyKeyboardKeycode",
               g_variant_new("(ub)", kLeftShift, static_cast<gboolean>(down)), nullptr, kCallMs);
   }
+  // The pointer likewise: the seat gains one with the session's first pointer event, and clients bind
+  // it only then, so a motion and a wheel sent right after went to a client that had no pointer yet.
+  bus_.call(kRemoteDesktopName, remote_.c_str(), kRemoteSession, "NotifyPointerMotionRelative",
+            g_variant_new("(dd)", 0.0, 0.0), nullptr, kCallMs);
   std::this_thread::sleep_for(std::chrono::milliseconds(kKeyboardWakeMs));
   wake_.notify_all();
   return true;
