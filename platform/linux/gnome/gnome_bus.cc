@@ -8,6 +8,17 @@
 
 namespace zandrel::linux::gnome {
 
+std::string objectPathOf(const Variant& reply) {
+  const char* path = nullptr;
+  if (reply) g_variant_get(reply.get(), "(&o)", &path);
+  return path ? path : "";
+}
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 struct Bus::Subscription {
   Handler handler;
 };

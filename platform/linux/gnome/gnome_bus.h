@@ -16,6 +16,12 @@ struct VariantUnref {
 };
 using Variant = std::unique_ptr<GVariant, VariantUnref>;
 
+// The object path of a reply of type "(o)"; "" for none.
+std::string objectPathOf(const Variant& reply);
+
+// Milliseconds on the steady clock, for the sessions' idle times.
+int64_t steadyMs();
+
 // The session bus, over GIO, with calls that give up after a bounded time. Signals are delivered on
 // a main context of this object's own, which nothing iterates in the background: they are taken in
 // by pump() and wait(), so handlers run on the thread that asks, between calls, and never while the

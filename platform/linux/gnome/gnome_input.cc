@@ -1,6 +1,5 @@
 #include "platform/linux/gnome/gnome_input.h"
 
-#include <linux/input-event-codes.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,20 +7,12 @@
 #include <utility>
 
 #include "platform/linux/gnome/gnome_keys.h"
+#include "platform/linux/system/evdev_buttons.h"
 #include "platform/linux/system/text_input.h"
 
 namespace zandrel::linux::gnome {
 
 namespace {
-
-uint32_t buttonCode(Button button) {
-  switch (button) {
-    case Button::Right: return BTN_RIGHT;
-    case Button::Middle: return BTN_MIDDLE;
-    case Button::Left: break;
-  }
-  return BTN_LEFT;
-}
 
 // NotifyPointerAxisDiscrete's axes.
 constexpr uint32_t kVertical = 0, kHorizontal = 1;
@@ -67,7 +58,7 @@ bool GnomeInput::post(const InputEvent& event) {
 }
 
 bool GnomeInput::postMouse(const MouseEvent& event) {
-  uint32_t button = buttonCode(event.button);
+  uint32_t button = evdevButton(event.button);
   // Only a button this backend pressed is let go of: letting go of everything on the way
   // out must not move the pointer (to the screen's corner, where GNOME Shell opens its overview, when
   // this backend never placed it).

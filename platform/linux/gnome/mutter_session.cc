@@ -26,17 +26,6 @@ constexpr uint32_t kCursorHidden = 0;
 constexpr uint32_t kLeftShift = 42;
 constexpr int kKeyboardWakeMs = 20;
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string objectPath(const Variant& reply) {
-  const char* path = nullptr;
-  if (reply) g_variant_get(reply.get(), "(&o)", &path);
-  return path ? path : "";
-}
-
 }  // namespace
 
 MutterSession::MutterSession(Bus& bus, pipewire::Frames& frames, int idleMs)
@@ -59,7 +48,7 @@ void MutterSession::watchIdle() {
       wake_.wait(lock);
       continue;
     }
-    int64_t left = lastUse_ + idleMs_ - nowMs();
+    int64_t left = lastUse_ + idleMs_ - steadyMs();
     if (left <= 0) {
       closeLocked(true);
       continue;
@@ -92,7 +81,7 @@ void MutterSession::closeLocked(bool stop) {
 }
 
 bool MutterSession::ensureLocked(std::string* error) {
-  lastUse_ = nowMs();
+  lastUse_ = steadyMs();
   if (!display_.refresh()) {
     if (error) *error = "Mutter's display configuration does not answer on the session bus";
     return false;
@@ -106,7 +95,7 @@ bool MutterSession::ensureLocked(std::string* error) {
   std::string why;
   remote_ = std::exchange(spare_, "");
   if (remote_.empty()) {
-    remote_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+    remote_ = objectPathOf(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
                                    nullptr, "(o)", kCallMs, &why));
   }
   if (remote_.empty()) {
@@ -132,7 +121,7 @@ bool MutterSession::ensureLocked(std::string* error) {
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id", g_variant_new_string(g_variant_get_string(id.get(), nullptr)));
-  cast_ = objectPath(bus_.call(kScreenCastName, kScreenCastPath, kScreenCastName, "CreateSession",
+  cast_ = objectPathOf(bus_.call(kScreenCastName, kScreenCastPath, kScreenCastName, "CreateSession",
                                g_variant_new("(a{sv})", &options), "(o)", kCallMs, &why));
   if (cast_.empty()) return fail("Mutter's screen cast refused a session");
   signals_.push_back(bus_.subscribe(kScreenCastName, kCastSession, "Closed", cast_.c_str(),
@@ -141,7 +130,7 @@ bool MutterSession::ensureLocked(std::string* error) {
     GVariantBuilder record;
     g_variant_builder_init(&record, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&record, "{sv}", "cursor-mode", g_variant_new_uint32(kCursorHidden));
-    std::string path = objectPath(bus_.call(kScreenCastName, cast_.c_str(), kCastSession, "RecordMonitor",
+    std::string path = objectPathOf(bus_.call(kScreenCastName, cast_.c_str(), kCastSession, "RecordMonitor",
                                             g_variant_new("(sa{sv})", m.connector.c_str(), &record), "(o)", kCallMs,
                                             &why));
     if (path.empty()) return fail("Mutter's screen cast would not record monitor " + m.connector);
@@ -230,7 +219,7 @@ bool MutterSession::keysym(uint32_t sym, bool down) {
 bool MutterSession::grantsSession() {
   std::lock_guard lock(mutex_);
   if (spare_.empty()) {
-    spare_ = objectPath(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
+    spare_ = objectPathOf(bus_.call(kRemoteDesktopName, kRemoteDesktopPath, kRemoteDesktopName, "CreateSession",
                                   nullptr, "(o)", kCallMs));
   }
   return !spare_.empty();

@@ -18,17 +18,6 @@ constexpr int kCallMs = 3000;
 // The pictures' connection is idle long before the session is.
 constexpr int kFramesIdleMs = 10000;
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string objectPath(const Variant& reply) {
-  const char* path = nullptr;
-  if (reply) g_variant_get(reply.get(), "(&o)", &path);
-  return path ? path : "";
-}
-
 }  // namespace
 
 bool portalKeepsApprovals(Bus& bus) {
@@ -67,7 +56,7 @@ void PortalSession::watchIdle() {
       wake_.wait(lock);
       continue;
     }
-    int64_t left = lastUse_ + idleMs_ - nowMs();
+    int64_t left = lastUse_ + idleMs_ - steadyMs();
     if (left <= 0) {
       closeLocked(true);
       continue;
@@ -111,7 +100,7 @@ std::optional<uint32_t> PortalSession::askLocked(const char* interface, const ch
   std::string expected = requestPath(g_dbus_connection_get_unique_name(connection), token);
   unsigned signal = listen(expected);
   std::string why;
-  std::string request = objectPath(bus_.call(kPortalName, kPortalPath, interface, method, params, "(o)", kCallMs, &why));
+  std::string request = objectPathOf(bus_.call(kPortalName, kPortalPath, interface, method, params, "(o)", kCallMs, &why));
   if (request.empty()) {
     bus_.unsubscribe(signal);
     failure_ = std::string(method) + " failed: " + why;
@@ -152,7 +141,7 @@ void PortalSession::closeLocked(bool close) {
 }
 
 bool PortalSession::ensureLocked(bool mayAsk) {
-  lastUse_ = nowMs();
+  lastUse_ = steadyMs();
   bool haveLayout = display_.refresh();
   if (!session_.empty() && !closed_ && !stale_) return true;
   // One the portal closed needs no Close; a stale one does, or the portal would go on sharing.

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/system/evdev_buttons.h"
 #include "platform/linux/system/text_input.h"
 #include "platform/linux/wayland/layout.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -18,15 +19,6 @@
 namespace zandrel::linux::wayland {
 
 namespace {
-
-uint32_t buttonCode(Button button) {
-  switch (button) {
-    case Button::Right: return BTN_RIGHT;
-    case Button::Middle: return BTN_MIDDLE;
-    case Button::Left: break;
-  }
-  return BTN_LEFT;
-}
 
 // One wheel step moves this far, as a mouse wheel's notch does in libinput.
 constexpr double kStepDistance = 15;
@@ -134,7 +126,7 @@ bool WaylandInput::postMouse(const MouseEvent& event) {
                                   extent.y + along(at.y - extent.y, extent.height)});
   if (event.action == MouseAction::Down || event.action == MouseAction::Up) {
     uint32_t state = event.action == MouseAction::Down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED;
-    send(pointer_, ZWLR_VIRTUAL_POINTER_V1_BUTTON, nullptr, 0, 0, now(), buttonCode(event.button), state);
+    send(pointer_, ZWLR_VIRTUAL_POINTER_V1_BUTTON, nullptr, 0, 0, now(), evdevButton(event.button), state);
     send(pointer_, ZWLR_VIRTUAL_POINTER_V1_FRAME, nullptr, 0, 0);
   }
   return true;
