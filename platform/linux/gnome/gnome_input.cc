@@ -1,6 +1,5 @@
 #include "platform/linux/gnome/gnome_input.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

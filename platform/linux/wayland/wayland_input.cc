@@ -1,6 +1,5 @@
 #include "platform/linux/wayland/wayland_input.h"
 
-#include <linux/input-event-codes.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
